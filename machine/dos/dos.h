@@ -1,0 +1,131 @@
+// What DOS gives a program on either machine: console in and out, the break
+// flag and its handler, the millisecond clock and delay, files, the far heap and
+// the software-interrupt vectors through which drivers are reached.
+//
+// The system calls these where a DOS program calls its C run time; a machine
+// (pcat, pc98) fills the vectors and the console input, and a front end
+// (window or replay) is the Host below everything.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace dos {
+
+// ---- software interrupts --------------------------------------------------
+
+// The register block of a software-interrupt call, as int86x hands it over.
+struct REGS {
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, cflag = 0, flags = 0;
+};
+struct SREGS {
+    uint16_t es = 0, cs = 0, ss = 0, ds = 0;
+};
+
+using Vector = void (*)(REGS& r, SREGS& s);
+
+void setvect(int intno, Vector v);
+Vector getvect(int intno);  // null when nothing is installed there
+
+// Calls interrupt `intno` with `*in` (and `*s`), leaves the answer in `*out`
+// (and `*s`) and returns the AX that came back. An empty vector answers
+// nothing: the registers come back unchanged (callers are to check getvect).
+int int86x(int intno, const REGS* in, REGS* out, SREGS* s);
+
+// Far pointers. A segment names a host address registered with the machine;
+// far_segment registers `p` (once) as the base of a segment, offset 0.
+uint16_t far_segment(const void* p);
+void* far_pointer(uint16_t seg, uint16_t off);
+
+// ---- console ----------------------------------------------------------------
+
+// The program's standard output and error (host rule: they are the host's).
+// Standard output bytes go through INT 29h while that vector is hooked and
+// standard output is a terminal, as DOS's console device does.
+void write_stdout(const char* s, std::size_t n);
+void write_stderr(const char* s, std::size_t n);
+int printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+int eprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// The keyboard as the console device reads it: BIOS words, scan code in the
+// high byte and character in the low byte (0 for keys with a two-byte code).
+struct ConsoleInput {
+    virtual ~ConsoleInput() = default;
+    virtual bool ready() = 0;
+    virtual uint16_t read() = 0;  // only called when ready()
+};
+void set_console_input(ConsoleInput* in);
+
+// Console input without echo. kbhit is the keyboard check: the host delivers
+// its input there and a pending break is taken there.
+int kbhit();
+int getch();  // waits for a byte; the second byte of a two-byte key comes next
+int ungetch(int c);  // one byte of push-back; EOF when it is full
+
+// ---- break ------------------------------------------------------------------
+
+constexpr int SIGINT_ = 2;
+using SignalHandler = void (*)(int);
+// Installs the handler of the interrupt signal; returns the previous one.
+SignalHandler signal(int sig, SignalHandler h);
+// Sets the break flag. Safe to call from a real signal handler.
+void raise_break();
+bool break_pending();
+// Takes a pending break: clears the flag and runs the program's handler, here
+// and not inside any signal handler. Without a handler the program ends, as
+// DOS ends it, with status 1.
+void check_break();
+
+[[noreturn]] void exit(int status);
+
+// ---- time -------------------------------------------------------------------
+
+uint32_t clock_ms();     // the machine's millisecond clock
+void delay(unsigned ms); // waits; nothing is polled meanwhile
+
+// ---- files and memory -------------------------------------------------------
+
+// fopen as a DOS program sees it: in text mode (no 'b' in the mode) "\n" is
+// CR LF on disk and CR LF reads back as "\n"; a lone LF reads as "\n" too.
+FILE* fopen(const char* path, const char* mode);
+
+void* farmalloc(unsigned long n);
+void farfree(void* p);
+// Tests: make every farmalloc after the next `n` fail (-1: never fail).
+void farheap_fail_after(long n);
+
+// ---- the host below ---------------------------------------------------------
+
+// How the machine meets a person: a window, or the replay of a script.
+struct Host {
+    virtual ~Host() = default;
+    // Every keyboard check: deliver pending input to the machine. May wait a
+    // few milliseconds for input when `idle` (nothing changed since the last
+    // check); never waits for a key.
+    virtual void poll(bool idle) = 0;
+    // Time passes: real time in a window (which keeps repainting), machine
+    // time in replay.
+    virtual void delay(unsigned ms) = 0;
+    virtual uint32_t now_ms() = 0;
+    // The video hardware switches to graphics or back to text. graphics_on
+    // returns false when no display can be had.
+    virtual bool graphics_on() = 0;
+    virtual void graphics_off() = 0;
+    // The picture changed; a window shows it within one refresh.
+    virtual void picture_changed() {}
+    // A sound from the speaker: pitch in Hz, length in ms.
+    virtual void beep(unsigned hz, unsigned ms) { (void)hz; (void)ms; }
+};
+void set_host(Host* h);  // null: no host (tests); time is a plain counter
+Host* host();
+
+// Host rule: closing the window (or the end of a replayed script) asks the
+// environment to end. The flag is set by the host and taken by the program.
+void request_close();
+bool take_close_request();
+
+// TALM_LOG: one line per thing the machine does that leaves no picture.
+void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace dos

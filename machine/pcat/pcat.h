@@ -1,0 +1,66 @@
+// The emulated PC/AT: its VGA picture, its INT 33h mouse driver and its BIOS
+// keyboard, seen from the side of the person (the front end) and of tests.
+// The program reaches them only through graphics.h, INT 33h and DOS console
+// input.
+#pragma once
+
+#include <cstdint>
+
+namespace pcat {
+
+// ---- VGA picture ------------------------------------------------------------
+
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 480;
+
+struct Picture {
+    uint8_t px[WIDTH * HEIGHT] = {};  // colour index 0..15, row after row
+    uint32_t generation = 0;          // changes with every write
+    bool graphics = false;            // graphics mode on
+
+    uint8_t get(int x, int y) const { return px[y * WIDTH + x]; }
+    void set(int x, int y, uint8_t c) {
+        px[y * WIDTH + x] = c & 15;
+        ++generation;
+    }
+    static bool inside(int x, int y) { return x >= 0 && y >= 0 && x < WIDTH && y < HEIGHT; }
+};
+Picture& picture();
+
+// The 16 VGA colours, red, green, blue.
+extern const uint8_t PALETTE[16][3];
+
+// ---- mouse (INT 33h) --------------------------------------------------------
+
+enum class MouseDriver { none, ms, nec };
+// Installs the driver at INT 33h (or none); fresh state, pointer hidden.
+void install_mouse(MouseDriver d);
+MouseDriver mouse_driver();
+
+// What the hand does: absolute pointer position (clamped to the driver's
+// range), relative motion in mickeys (turned into pixels at the rate set with
+// function 0Fh), buttons (0 left, 1 right).
+void mouse_move_to(int x, int y);
+void mouse_move_by(int mickeys_x, int mickeys_y);
+void mouse_button(int button, bool down);
+void mouse_position(int* x, int* y);
+int mouse_rate_x();  // mickeys per 8 pixels, as last set
+int mouse_hide_count();  // 0 shown, below 0 hidden
+
+// ---- keyboard ---------------------------------------------------------------
+
+// Puts one BIOS word (scan << 8 | character) into the key buffer; false when
+// the buffer is full (the BIOS then beeps).
+bool key_push(uint16_t word);
+// A key as an input script names it (see HOST.md); false for an unknown name.
+bool key_named(const char* name);
+// The BIOS word for a key name; 0 when unknown. Ctrl-C and Ctrl-Break give 0
+// and raise the break instead (key_named does that).
+uint16_t key_word(const char* name);
+void key_clear();
+
+// Back to power-on state: picture black, text mode, key buffer empty, mouse
+// driver as TALM_MOUSE says (or `d`). Tests call it between cases.
+void reset(MouseDriver d = MouseDriver::ms);
+
+}  // namespace pcat
