@@ -1,1 +1,460 @@
-// (to be written)
+// The BGI graphics library with its VGA driver, drawing into the machine's
+// picture. Everything clips against the screen: a pixel off the screen is
+// skipped, never written or read.
+#include "machine/pcat/graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "machine/dos/dos.h"
+#include "machine/pcat/pcat.h"
+
+namespace {
+
+using pcat::HEIGHT;
+using pcat::WIDTH;
+
+struct State {
+    int result = grOk;
+    int color = 15;
+    int bkcolor = 0;
+    int linestyle = SOLID_LINE;
+    unsigned upattern = 0xFFFF;
+    uint16_t pattern = 0xFFFF;  // what line draws with
+    int thickness = NORM_WIDTH;
+    int fillpattern = SOLID_FILL;
+    int fillcolor = 15;
+    int writemode = 0;
+    int cx = 0, cy = 0;
+    int hjustify = 0, vjustify = 2;
+};
+
+State st;
+
+pcat::Picture& pic() { return pcat::picture(); }
+
+void changed() {
+    if (dos::Host* h = dos::host()) h->picture_changed();
+}
+
+// The fixed patterns of styles 1 to 3 as the VGA driver has them; an unknown
+// style draws solid.
+uint16_t style_pattern(int style, unsigned upattern) {
+    switch (style) {
+    case DOTTED_LINE: return 0xCCCC;
+    case CENTER_LINE: return 0xF878;
+    case DASHED_LINE: return 0xF8F8;
+    case USERBIT_LINE: return uint16_t(upattern);
+    default: return 0xFFFF;
+    }
+}
+
+// The background is always index 0: on the VGA setbkcolor reloads the DAC
+// entry of index 0 instead of repainting.
+int fill_color() { return st.fillpattern == EMPTY_FILL ? 0 : st.fillcolor & 15; }
+
+void plot(int x, int y, int c, bool xor_mode) {
+    pcat::Picture& p = pic();
+    if (!pcat::Picture::inside(x, y)) return;
+    p.set(x, y, uint8_t(xor_mode ? p.get(x, y) ^ c : c));
+}
+
+// One thin line. The minor coordinate at step t of the major axis is
+// round(t * minor / major), computed incrementally from the first step that
+// can reach the screen, so a line from far off the screen costs no more than
+// its visible part and the pattern still counts from (x1, y1).
+void thin_line(long long x1, long long y1, long long x2, long long y2, int c, bool xor_mode) {
+    long long dx = x2 - x1, dy = y2 - y1;
+    bool xmajor = std::llabs(dx) >= std::llabs(dy);
+    long long major = xmajor ? std::llabs(dx) : std::llabs(dy);
+    long long minor = xmajor ? std::llabs(dy) : std::llabs(dx);
+    int smaj = (xmajor ? dx : dy) < 0 ? -1 : 1;
+    int smin = (xmajor ? dy : dx) < 0 ? -1 : 1;
+    long long m0 = xmajor ? x1 : y1, n0 = xmajor ? y1 : x1;
+    long long limit = xmajor ? WIDTH : HEIGHT;
+
+    // Steps whose major coordinate lies on the screen.
+    long long lo = smaj > 0 ? -m0 : m0 - (limit - 1);
+    long long hi = smaj > 0 ? limit - 1 - m0 : m0;
+    if (lo < 0) lo = 0;
+    if (hi > major) hi = major;
+    if (lo > hi) return;
+
+    // The first step may be billions in: its product needs more than 64 bits.
+    long long den = 2 * (major ? major : 1);
+    __int128 num = __int128(2) * lo * minor + major;
+    long long q = (long long)(num / den), r = (long long)(num % den);
+    for (long long t = lo; t <= hi; ++t) {
+        if (st.pattern >> (t & 15) & 1) {
+            long long m = m0 + smaj * t, n = n0 + smin * q;
+            long long x = xmajor ? m : n, y = xmajor ? n : m;
+            if (x >= 0 && x < WIDTH && y >= 0 && y < HEIGHT) plot(int(x), int(y), c, xor_mode);
+        }
+        r += 2 * minor;
+        if (r >= den) {
+            q += r / den;
+            r %= den;
+        }
+    }
+}
+
+void draw_line(long long x1, long long y1, long long x2, long long y2) {
+    int c = st.color & 15;
+    bool xor_mode = st.writemode != 0;
+    if (st.thickness != THICK_WIDTH) {
+        thin_line(x1, y1, x2, y2, c, xor_mode);
+    } else {
+        // Nine shifted copies, exactly as the PC-9801 adapter draws a thick
+        // line, so a stroke leaves the same ink on both machines.
+        for (int oy = -1; oy <= 1; ++oy)
+            for (int ox = -1; ox <= 1; ++ox) thin_line(x1 + ox, y1 + oy, x2 + ox, y2 + oy, c, xor_mode);
+    }
+    changed();
+}
+
+// Clips [a, b] (either order) to [0, limit - 1]; false when nothing is left.
+bool clip_span(long long a, long long b, int limit, int* lo, int* hi) {
+    if (a > b) std::swap(a, b);
+    if (a < 0) a = 0;
+    if (b > limit - 1) b = limit - 1;
+    if (a > b) return false;
+    *lo = int(a);
+    *hi = int(b);
+    return true;
+}
+
+void fill_rect(long long l, long long t, long long r, long long b, int c) {
+    int x0, x1, y0, y1;
+    if (!clip_span(l, r, WIDTH, &x0, &x1) || !clip_span(t, b, HEIGHT, &y0, &y1)) return;
+    pcat::Picture& p = pic();
+    for (int y = y0; y <= y1; ++y) std::memset(&p.px[y * WIDTH + x0], c & 15, size_t(x1 - x0 + 1));
+    ++p.generation;
+    changed();
+}
+
+// ---- flood fill --------------------------------------------------------------
+
+struct Seed {
+    int16_t x, y;
+};
+
+// Reused between calls: a whole-screen fill needs no more than these.
+std::vector<Seed> fill_stack;
+std::vector<uint8_t> fill_seen;
+
+bool fillable(int x, int y, int border) {
+    return !fill_seen[size_t(y * WIDTH + x)] && pic().get(x, y) != border;
+}
+
+// Pushes the start of every run of fillable pixels in row y between l and r.
+void push_runs(int l, int r, int y, int border) {
+    if (y < 0 || y >= HEIGHT) return;
+    bool in_run = false;
+    for (int x = l; x <= r; ++x) {
+        bool f = fillable(x, y, border);
+        if (f && !in_run) fill_stack.push_back({int16_t(x), int16_t(y)});
+        in_run = f;
+    }
+}
+
+// Pixels already filled are marked apart from their colour, so a region that
+// holds the fill colour inside it is still filled to its border.
+void scan_fill(int x, int y, int border, int c) {
+    pcat::Picture& p = pic();
+    fill_seen.assign(size_t(WIDTH * HEIGHT), 0);
+    fill_stack.clear();
+    fill_stack.push_back({int16_t(x), int16_t(y)});
+    while (!fill_stack.empty()) {
+        Seed s = fill_stack.back();
+        fill_stack.pop_back();
+        if (!fillable(s.x, s.y, border)) continue;
+        int l = s.x, r = s.x;
+        while (l > 0 && fillable(l - 1, s.y, border)) --l;
+        while (r < WIDTH - 1 && fillable(r + 1, s.y, border)) ++r;
+        for (int i = l; i <= r; ++i) {
+            fill_seen[size_t(s.y * WIDTH + i)] = 1;
+            p.px[s.y * WIDTH + i] = uint8_t(c);
+        }
+        push_runs(l, r, s.y - 1, border);
+        push_runs(l, r, s.y + 1, border);
+    }
+    ++p.generation;
+}
+
+// ---- images ------------------------------------------------------------------
+
+// Corners in either order; false for an image larger than a 16-bit size.
+bool image_box(int left, int top, int right, int bottom, long long* w, long long* h, long long* bytes) {
+    *w = std::llabs((long long)right - left) + 1;
+    *h = std::llabs((long long)bottom - top) + 1;
+    *bytes = 4 + 4 * ((*w + 7) / 8) * *h;
+    return *bytes < 0xFFFF;
+}
+
+void put16(uint8_t* at, uint16_t v) { std::memcpy(at, &v, 2); }
+uint16_t get16(const uint8_t* at) {
+    uint16_t v;
+    std::memcpy(&v, at, 2);
+    return v;
+}
+
+uint8_t combine(uint8_t screen, uint8_t image, int op) {
+    switch (op) {
+    case XOR_PUT: return screen ^ image;
+    case OR_PUT: return screen | image;
+    case AND_PUT: return screen & image;
+    case NOT_PUT: return ~image & 15;
+    default: return image;
+    }
+}
+
+}  // namespace
+
+// ---- set-up ------------------------------------------------------------------
+
+void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) {
+    (void)pathtodriver;
+    int driver = graphdriver ? *graphdriver : DETECT;
+    if (driver != DETECT && driver != VGA) {
+        st.result = grInvalidDriver;
+    } else if (dos::Host* h = dos::host(); h && !h->graphics_on()) {
+        st.result = grNotDetected;
+    } else {
+        st = State{};
+        pcat::Picture& p = pic();
+        std::memset(p.px, 0, sizeof p.px);
+        ++p.generation;
+        p.graphics = true;
+        if (graphdriver) *graphdriver = VGA;
+        if (graphmode) *graphmode = VGAHI;
+        changed();
+        return;
+    }
+    // As the library does, the driver variable reports the failure.
+    if (graphdriver) *graphdriver = st.result;
+}
+
+int graphresult() {
+    int r = st.result;
+    st.result = grOk;
+    return r;
+}
+
+const char* grapherrormsg(int errorcode) {
+    switch (errorcode) {
+    case grOk: return "No error";
+    case grNoInitGraph: return "(BGI) graphics not installed (use initgraph)";
+    case grNotDetected: return "Graphics hardware not detected";
+    case grFileNotFound: return "Device driver file not found";
+    case grInvalidDriver: return "Invalid device driver file";
+    case grNoLoadMem: return "Not enough memory to load driver";
+    default: return "Graphics error";
+    }
+}
+
+void closegraph() {
+    if (dos::Host* h = dos::host()) h->graphics_off();
+    pic().graphics = false;
+    changed();
+}
+
+void cleardevice() {
+    pcat::Picture& p = pic();
+    std::memset(p.px, 0, sizeof p.px);
+    ++p.generation;
+    st.cx = st.cy = 0;
+    changed();
+}
+
+int getmaxx() { return WIDTH - 1; }
+int getmaxy() { return HEIGHT - 1; }
+
+// ---- colours and styles ------------------------------------------------------
+
+void setcolor(int color) { st.color = color; }
+int getcolor() { return st.color; }
+void setbkcolor(int color) { st.bkcolor = color; }
+int getbkcolor() { return st.bkcolor; }
+
+void setlinestyle(int linestyle, unsigned upattern, int thickness) {
+    st.linestyle = linestyle;
+    st.upattern = upattern;
+    st.pattern = style_pattern(linestyle, upattern);
+    st.thickness = thickness;
+}
+
+void getlinesettings(linesettingstype* ls) {
+    if (!ls) return;
+    ls->linestyle = st.linestyle;
+    ls->upattern = st.upattern;
+    ls->thickness = st.thickness;
+}
+
+void setwritemode(int mode) { st.writemode = mode; }
+
+void setfillstyle(int pattern, int color) {
+    st.fillpattern = pattern;
+    st.fillcolor = color;
+}
+
+void getfillsettings(fillsettingstype* fs) {
+    if (!fs) return;
+    fs->pattern = st.fillpattern;
+    fs->color = st.fillcolor;
+}
+
+void settextjustify(int horiz, int vert) {
+    st.hjustify = horiz;
+    st.vjustify = vert;
+}
+
+// ---- drawing -----------------------------------------------------------------
+
+void putpixel(int x, int y, int color) {
+    if (!pcat::Picture::inside(x, y)) return;
+    pic().set(x, y, uint8_t(color & 15));
+    changed();
+}
+
+unsigned getpixel(int x, int y) { return pcat::Picture::inside(x, y) ? pic().get(x, y) : 0; }
+
+void line(int x1, int y1, int x2, int y2) { draw_line(x1, y1, x2, y2); }
+
+void moveto(int x, int y) {
+    st.cx = x;
+    st.cy = y;
+}
+
+void lineto(int x, int y) {
+    draw_line(st.cx, st.cy, x, y);
+    moveto(x, y);
+}
+
+int getx() { return st.cx; }
+int gety() { return st.cy; }
+
+void rectangle(int left, int top, int right, int bottom) {
+    draw_line(left, top, right, top);
+    draw_line(right, top, right, bottom);
+    draw_line(right, bottom, left, bottom);
+    draw_line(left, bottom, left, top);
+}
+
+void bar(int left, int top, int right, int bottom) { fill_rect(left, top, right, bottom, fill_color()); }
+
+void circle(int x, int y, int radius) {
+    if (radius < 0) return;
+    int c = st.color & 15;
+    long long cx = x, cy = y;
+    long long dx = radius, dy = 0, err = 1 - dx;
+    while (dy <= dx) {
+        const long long pts[8][2] = {{dx, dy}, {dy, dx}, {-dy, dx}, {-dx, dy},
+                                     {-dx, -dy}, {-dy, -dx}, {dy, -dx}, {dx, -dy}};
+        for (const auto& pt : pts) {
+            long long px = cx + pt[0], py = cy + pt[1];
+            if (px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT) plot(int(px), int(py), c, false);
+        }
+        ++dy;
+        if (err < 0) {
+            err += 2 * dy + 1;
+        } else {
+            --dx;
+            err += 2 * (dy - dx) + 1;
+        }
+    }
+    changed();
+}
+
+// Every angle gives the whole disc (the system asks only for 0 to 360): all
+// pixels with dx*dx + dy*dy <= r*r + r. The extra r rounds the edge so that a
+// radius-3 dot is round rather than a diamond with spikes, and the rule is
+// plain arithmetic the PC-9801 adapter reproduces pixel for pixel.
+void pieslice(int x, int y, int stangle, int endangle, int radius) {
+    (void)stangle;
+    (void)endangle;
+    if (radius < 0) return;
+    pcat::Picture& p = pic();
+    int c = fill_color();
+    long long r = radius, lim = r * r + r;
+    long long dy0 = std::max(-r, -(long long)y), dy1 = std::min(r, HEIGHT - 1LL - y);
+    for (long long dy = dy0; dy <= dy1; ++dy) {
+        long long py = y + dy;
+        long long span = (long long)std::sqrt(double(lim - dy * dy));
+        while (span * span + dy * dy > lim) --span;
+        while ((span + 1) * (span + 1) + dy * dy <= lim) ++span;
+        int x0, x1;
+        if (!clip_span(x - span, x + span, WIDTH, &x0, &x1)) continue;
+        std::memset(&p.px[py * WIDTH + x0], c, size_t(x1 - x0 + 1));
+    }
+    ++p.generation;
+    changed();
+}
+
+void floodfill(int x, int y, int border) {
+    if (!pcat::Picture::inside(x, y) || pic().get(x, y) == border) return;
+    scan_fill(x, y, border, fill_color());
+    changed();
+}
+
+// ---- images ------------------------------------------------------------------
+
+unsigned imagesize(int left, int top, int right, int bottom) {
+    long long w, h, bytes;
+    return image_box(left, top, right, bottom, &w, &h, &bytes) ? unsigned(bytes) : 0xFFFFu;
+}
+
+// The VGA driver's planar layout: width - 1 and height - 1, then each row as
+// four bit planes (plane 0 first), leftmost pixel in the top bit. A block too
+// large for imagesize is not stored at all: the caller's buffer was sized by
+// imagesize's 65535 and could not hold it.
+void getimage(int left, int top, int right, int bottom, void* bitmap) {
+    long long w, h, bytes;
+    if (!bitmap || !image_box(left, top, right, bottom, &w, &h, &bytes)) return;
+    int l = std::min(left, right), t = std::min(top, bottom);
+    uint8_t* out = static_cast<uint8_t*>(bitmap);
+    put16(out, uint16_t(w - 1));
+    put16(out + 2, uint16_t(h - 1));
+    long long rowbytes = (w + 7) / 8;
+    uint8_t* row = out + 4;
+    std::memset(row, 0, size_t(bytes - 4));
+    for (long long j = 0; j < h; ++j, row += 4 * rowbytes) {
+        long long y = t + j;
+        if (y < 0 || y >= HEIGHT) continue;
+        for (long long i = 0; i < w; ++i) {
+            long long x = l + i;
+            if (x < 0 || x >= WIDTH) continue;
+            uint8_t c = pic().get(int(x), int(y));
+            uint8_t bit = uint8_t(0x80 >> (i & 7));
+            for (int plane = 0; plane < 4; ++plane)
+                if (c >> plane & 1) row[plane * rowbytes + i / 8] |= bit;
+        }
+    }
+}
+
+void putimage(int left, int top, const void* bitmap, int op) {
+    if (!bitmap) return;
+    const uint8_t* in = static_cast<const uint8_t*>(bitmap);
+    long long w = get16(in) + 1LL, h = get16(in + 2) + 1LL;
+    long long rowbytes = (w + 7) / 8;
+    const uint8_t* row = in + 4;
+    pcat::Picture& p = pic();
+    for (long long j = 0; j < h; ++j, row += 4 * rowbytes) {
+        long long y = top + j;
+        if (y < 0 || y >= HEIGHT) continue;
+        for (long long i = 0; i < w; ++i) {
+            long long x = left + i;
+            if (x < 0 || x >= WIDTH) continue;
+            uint8_t bit = uint8_t(0x80 >> (i & 7)), c = 0;
+            for (int plane = 0; plane < 4; ++plane)
+                if (row[plane * rowbytes + i / 8] & bit) c |= uint8_t(1 << plane);
+            uint8_t& px = p.px[y * WIDTH + x];
+            px = combine(px, c, op);
+        }
+    }
+    ++p.generation;
+    changed();
+}
