@@ -1,1 +1,41 @@
-int main() { return 0; }
+// OCRMAIN: the program's run from start to end.
+#include <cstring>
+#include <vector>
+
+#include "machine/dos/dos.h"
+#include "environ/environ.h"
+#include "moji/moji.h"
+#include "ocr.h"
+#include "plio.h"
+
+// The closing lines on the text screen, the same on both machines.
+static void Banner()
+{
+    Cls();
+    Color(14);
+    dos::printf("Character recognition workbench closed.\n");
+    Color(15);
+    dos::printf("Taught characters are kept in chrdata.tal beside the program.\n");
+    Color(7);
+}
+
+int main(int argc, char** argv)
+{
+    (void)argc;
+    // Any path the host accepts: the buffer is as long as the path itself.
+    std::vector<char> ExeDir(std::strlen(argv[0]) + 2);
+    Argv0ToExecdir(argv[0], ExeDir.data());
+    SetCHRDataDir(ExeDir.data());
+    if (LoadCHR() != 0) {
+        dos::printf("Data Load Error\a\n");
+        Interval(300);
+    }
+    InitEnvironment(ExeDir.data());
+    SetCHR_COLOR(0);
+    RegistObj(InitOcr1());
+    RegistObj(InitOcr());
+    SysControl();
+    TermEnvironment();
+    Banner();
+    return 0;
+}

@@ -1,0 +1,8 @@
+// The two recognition boards of the application, handed to main for the
+// board stack.
+#pragma once
+
+class BOARD;
+
+BOARD* InitOcr1();  // "TAL1" with its registration board
+BOARD* InitOcr();   // the wide line-reading board

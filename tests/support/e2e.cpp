@@ -1,0 +1,88 @@
+#include "e2e.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace e2e {
+
+static std::string slurp_fd(int fd)
+{
+    std::string s;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+    return s;
+}
+
+Result run(const std::string& program, const std::string& dir, const std::vector<std::string>& env)
+{
+    // Output goes to files, not pipes, so a chatty program never blocks on a full pipe.
+    char outname[] = "/tmp/talm-e2e-outXXXXXX";
+    char errname[] = "/tmp/talm-e2e-errXXXXXX";
+    const int outfd = mkstemp(outname);
+    const int errfd = mkstemp(errname);
+    Result r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        const int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(outfd, 1);
+        dup2(errfd, 2);
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        execve(program.c_str(), argv, environ);
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    lseek(outfd, 0, SEEK_SET);
+    lseek(errfd, 0, SEEK_SET);
+    r.out = slurp_fd(outfd);
+    r.err = slurp_fd(errfd);
+    close(outfd);
+    close(errfd);
+    unlink(outname);
+    unlink(errname);
+    return r;
+}
+
+std::string fresh_dir(const std::string& tag)
+{
+    std::string templ = "/tmp/talm-" + tag + "-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    const char* d = mkdtemp(buf.data());
+    return d ? std::string(d) : std::string();
+}
+
+void write_file(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace e2e
