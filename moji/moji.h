@@ -1,0 +1,68 @@
+// MOJI: the recognition engine. Feature vectors read back from the screen,
+// the dictionary of taught characters with nearest-neighbour matching, and
+// the data file that keeps the dictionary between runs.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// One drawn character: stroke crossings of 20 probe segments, the box's
+// shape, height and place, and the ink spread along three rows.
+constexpr int CHR_FEATURE_SIZE = 26;
+using CHR_FEATURE = int16_t[CHR_FEATURE_SIZE];
+
+// The table holds at most this many taught characters.
+constexpr int CHR_MAX = 1024;
+
+class CharData {
+public:
+    CharData() = default;
+    void setData(char ch, const int16_t* feature);
+    // City-block distance. Summed in 32 bits: 26 differences of 16-bit values
+    // overflow 16 bits, and a wrapped sum would let a far entry win.
+    int32_t comp(const int16_t* data) const;
+    // 0 written, 1 a write failed.
+    int fOut(FILE* fp) const;
+    // 0 an entry read, 1 no line left, 2 a line that holds no entry (cut,
+    // blank, or a NUL as its character); the entry is left alone unless 0.
+    int fIn(FILE* fp);
+    int Char() const { return Ch; }
+    const int16_t* features() const { return Feature; }
+
+private:
+    signed char Ch = -1;
+    CHR_FEATURE Feature = {};
+};
+
+extern CharData* CHR[CHR_MAX];
+extern int CharCount;  // entries 0..CharCount-1 are in use
+extern int LoadCount;  // entries LoadCount.. were taught in this run
+// The data file's path; it grows with the directory it is given.
+extern std::string DataFile;
+
+int GetCHR_COLOR();
+void SetCHR_COLOR(int c);
+
+void SetCHRDataDir(const char* dir);
+// 0 loaded, 1 file not opened, 2 out of memory (entries read so far stay).
+int LoadCHR();
+// 0 done (or nothing to write), 1 the file could not be created, opened or
+// written.
+int SaveCHR();
+// The character of the nearest entry, or -1 on an empty table.
+int matching(const int16_t* data);
+// 0 added, 2 table full or out of memory.
+int CharRegister(char ch, const int16_t* data);
+
+// The feature vector of the drawing in the area (sx, sy)-(ex, ey).
+void GetFeature(int sx, int sy, int ex, int ey, int16_t* data);
+// The 26 features of the box (sx, sy)-(ex, ey) inside an area whose top and
+// bottom rows are TopY and BottomY.
+void MakeData(int sx, int sy, int ex, int ey, int TopY, int BottomY, int16_t* data);
+
+// The text a caller's buffer for ImageToStr holds, NUL included.
+constexpr int IMAGE_STR_SIZE = 256;
+// Reads the line of characters in the area into str (IMAGE_STR_SIZE bytes):
+// recognised characters, spaces for wide gaps, a NUL at the end.
+void ImageToStr(int sx, int sy, int ex, int ey, char* str);
