@@ -1,1 +1,375 @@
-// (to be written)
+// DOS as both machines see it. Everything here is plain data initialised at
+// compile time or on first use, because the machine is powered on by a static
+// initializer in another translation unit, before this one's dynamic
+// initialisation may have run.
+#include "machine/dos/dos.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+namespace {
+
+Vector vectors[256] = {};
+ConsoleInput* console = nullptr;
+int unget_byte = -1;   // ungetch's slot
+int second_byte = -1;  // scan code of a two-byte key, read next
+volatile std::sig_atomic_t break_flag = 0;
+SignalHandler program_handler = nullptr;
+bool host_handler_installed = false;
+Host* the_host = nullptr;
+uint32_t counter_ms = 0;  // the clock when no host is there
+long fail_after = -1;
+bool close_flag = false;
+
+struct FarEntry {
+    const void* data;
+    Vector code;
+};
+
+std::vector<FarEntry>& far_table() {
+    static std::vector<FarEntry> table;
+    return table;
+}
+
+// Segment numbers start at 1 so that 0 stays a null far pointer.
+uint16_t far_register(FarEntry e) {
+    std::vector<FarEntry>& t = far_table();
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i].data == e.data && t[i].code == e.code) return uint16_t(i + 1);
+    if (t.size() >= 0xFFFF) return 0;
+    t.push_back(e);
+    return uint16_t(t.size());
+}
+
+const FarEntry* far_lookup(uint16_t seg) {
+    std::vector<FarEntry>& t = far_table();
+    if (seg == 0 || seg > t.size()) return nullptr;
+    return &t[seg - 1];
+}
+
+std::string vformat(const char* fmt, va_list ap) {
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    if (n <= 0) return std::string();
+    std::string s(std::size_t(n) + 1, '\0');
+    std::vsnprintf(s.data(), s.size(), fmt, ap);
+    s.resize(std::size_t(n));
+    return s;
+}
+
+void on_sigint(int) { raise_break(); }
+
+}  // namespace
+
+// ---- software interrupts ----------------------------------------------------
+
+void setvect(int intno, Vector v) {
+    if (intno >= 0 && intno < 256) vectors[intno] = v;
+}
+
+Vector getvect(int intno) { return intno >= 0 && intno < 256 ? vectors[intno] : nullptr; }
+
+int int86x(int intno, const REGS* in, REGS* out, SREGS* s) {
+    REGS r = *in;
+    SREGS local;
+    SREGS& sr = s ? *s : local;
+    if (Vector v = getvect(intno)) v(r, sr);
+    *out = r;
+    return out->ax;
+}
+
+uint16_t far_segment(const void* p) { return p ? far_register({p, nullptr}) : 0; }
+
+void* far_pointer(uint16_t seg, uint16_t off) {
+    const FarEntry* e = far_lookup(seg);
+    if (!e || !e->data) return nullptr;
+    return const_cast<char*>(static_cast<const char*>(e->data)) + off;
+}
+
+uint16_t far_code_segment(Vector fn) { return fn ? far_register({nullptr, fn}) : 0; }
+
+Vector far_code(uint16_t seg, uint16_t off) {
+    const FarEntry* e = far_lookup(seg);
+    // Code is entered at its start only; an offset into a routine means nothing here.
+    return e && off == 0 ? e->code : nullptr;
+}
+
+// ---- console ------------------------------------------------------------------
+
+void write_stdout(const char* s, std::size_t n) {
+    Vector fast = getvect(0x29);
+    if (fast && isatty(STDOUT_FILENO)) {
+        for (std::size_t i = 0; i < n; ++i) {
+            REGS r;
+            r.ax = uint8_t(s[i]);
+            SREGS sr;
+            fast(r, sr);
+        }
+        return;
+    }
+    std::fwrite(s, 1, n, stdout);
+    // Flushed at once so that standard output and error interleave as written.
+    std::fflush(stdout);
+}
+
+void write_stderr(const char* s, std::size_t n) {
+    std::fwrite(s, 1, n, stderr);
+    std::fflush(stderr);
+}
+
+int printf(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = vformat(fmt, ap);
+    va_end(ap);
+    write_stdout(s.data(), s.size());
+    return int(s.size());
+}
+
+int eprintf(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = vformat(fmt, ap);
+    va_end(ap);
+    write_stderr(s.data(), s.size());
+    return int(s.size());
+}
+
+void set_console_input(ConsoleInput* in) {
+    console = in;
+    second_byte = -1;
+}
+
+namespace {
+
+bool byte_ready() { return unget_byte >= 0 || second_byte >= 0 || (console && console->ready()); }
+
+}  // namespace
+
+int kbhit() {
+    if (the_host) the_host->poll(!byte_ready());
+    check_break();
+    return byte_ready() ? 1 : 0;
+}
+
+int getch() {
+    if (unget_byte >= 0) {
+        int c = unget_byte;
+        unget_byte = -1;
+        return c;
+    }
+    if (second_byte >= 0) {
+        int c = second_byte;
+        second_byte = -1;
+        return c;
+    }
+    while (!kbhit()) {
+        // Without a host nothing can ever arrive: answer a key the program
+        // does not know rather than hang.
+        if (!the_host) return 0;
+    }
+    if (unget_byte >= 0 || second_byte >= 0) return getch();
+    uint16_t word = console->read();
+    uint8_t ch = word & 0xFF;
+    if (ch == 0) second_byte = word >> 8;
+    return ch;
+}
+
+int ungetch(int c) {
+    if (unget_byte >= 0) return EOF;
+    unget_byte = c & 0xFF;
+    return unget_byte;
+}
+
+// ---- break ----------------------------------------------------------------------
+
+SignalHandler signal(int sig, SignalHandler h) {
+    if (sig != SIGINT_) return nullptr;
+    SignalHandler old = program_handler;
+    program_handler = h;
+    if (!host_handler_installed) {
+        struct sigaction sa = {};
+        sa.sa_handler = on_sigint;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &sa, nullptr);
+        host_handler_installed = true;
+    }
+    return old;
+}
+
+void raise_break() { break_flag = 1; }
+
+bool break_pending() { return break_flag != 0; }
+
+void check_break() {
+    if (!break_flag) return;
+    break_flag = 0;
+    log("break");
+    if (program_handler) {
+        program_handler(SIGINT_);
+        return;
+    }
+    exit(1);
+}
+
+void exit(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(status);
+}
+
+// ---- time -----------------------------------------------------------------------
+
+uint32_t clock_ms() { return the_host ? the_host->now_ms() : counter_ms; }
+
+void delay(unsigned ms) {
+    if (the_host)
+        the_host->delay(ms);
+    else
+        counter_ms += ms;
+}
+
+// ---- files --------------------------------------------------------------------------
+
+namespace {
+
+// A text-mode stream over a binary one: "\n" is CR LF on disk.
+struct TextFile {
+    FILE* disk;
+    bool cr_pending = false;  // a CR read last, not yet known to start CR LF
+};
+
+ssize_t text_read(void* cookie, char* buf, size_t size) {
+    TextFile* t = static_cast<TextFile*>(cookie);
+    size_t n = 0;
+    while (n < size) {
+        int c = std::fgetc(t->disk);
+        if (t->cr_pending) {
+            t->cr_pending = false;
+            if (c == '\n') {
+                buf[n++] = '\n';
+                continue;
+            }
+            buf[n++] = '\r';  // a lone CR is kept as it is
+            if (n == size) {
+                if (c != EOF) std::ungetc(c, t->disk);
+                break;
+            }
+        }
+        if (c == EOF) break;
+        if (c == '\r')
+            t->cr_pending = true;
+        else
+            buf[n++] = char(c);
+    }
+    if (n == 0 && std::ferror(t->disk)) return -1;
+    return ssize_t(n);
+}
+
+ssize_t text_write(void* cookie, const char* buf, size_t size) {
+    TextFile* t = static_cast<TextFile*>(cookie);
+    for (size_t i = 0; i < size; ++i) {
+        if (buf[i] == '\n' && std::fputc('\r', t->disk) == EOF) return i ? ssize_t(i) : -1;
+        if (std::fputc(buf[i], t->disk) == EOF) return i ? ssize_t(i) : -1;
+    }
+    return ssize_t(size);
+}
+
+// Positions are those on disk, as DOS's ftell gives them in text mode.
+int text_seek(void* cookie, off64_t* pos, int whence) {
+    TextFile* t = static_cast<TextFile*>(cookie);
+    t->cr_pending = false;
+    if (fseeko(t->disk, *pos, whence) != 0) return -1;
+    *pos = ftello(t->disk);
+    return 0;
+}
+
+int text_close(void* cookie) {
+    TextFile* t = static_cast<TextFile*>(cookie);
+    int r = std::fclose(t->disk);
+    delete t;
+    return r;
+}
+
+}  // namespace
+
+FILE* fopen(const char* path, const char* mode) {
+    std::string host_mode;
+    bool binary = false;
+    for (const char* m = mode; *m; ++m) {
+        if (*m == 'b') binary = true;
+        if (*m != 't' && *m != 'b') host_mode += *m;
+    }
+    host_mode += 'b';
+    FILE* disk = std::fopen(path, host_mode.c_str());
+    if (!disk || binary) return disk;
+    cookie_io_functions_t io = {text_read, text_write, text_seek, text_close};
+    TextFile* t = new TextFile{disk};
+    FILE* f = fopencookie(t, host_mode.c_str(), io);
+    if (!f) {
+        std::fclose(disk);
+        delete t;
+    }
+    return f;
+}
+
+void* farmalloc(unsigned long n) {
+    if (fail_after == 0) return nullptr;
+    if (fail_after > 0) --fail_after;
+    return std::malloc(n ? n : 1);
+}
+
+void farfree(void* p) { std::free(p); }
+
+void farheap_fail_after(long n) { fail_after = n; }
+
+// ---- the host ------------------------------------------------------------------------
+
+void set_host(Host* h) { the_host = h; }
+
+Host* host() { return the_host; }
+
+void mouse_polled() {
+    if (the_host) the_host->mouse_poll();
+}
+
+void request_close() {
+    close_flag = true;
+    log("close");
+}
+
+bool take_close_request() {
+    bool r = close_flag;
+    close_flag = false;
+    return r;
+}
+
+void log(const char* fmt, ...) {
+    static FILE* f = nullptr;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        const char* name = std::getenv("TALM_LOG");
+        if (name && *name) f = std::fopen(name, "w");
+    }
+    if (!f) return;
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = vformat(fmt, ap);
+    va_end(ap);
+    std::fprintf(f, "%s\n", s.c_str());
+    std::fflush(f);
+}
+
+}  // namespace dos

@@ -37,6 +37,10 @@ int int86x(int intno, const REGS* in, REGS* out, SREGS* s);
 // far_segment registers `p` (once) as the base of a segment, offset 0.
 uint16_t far_segment(const void* p);
 void* far_pointer(uint16_t seg, uint16_t off);
+// Far code pointers (a driver's event handler, ES:DX of INT 33h function 0Ch)
+// are registered the same way; the routine is called like a vector.
+uint16_t far_code_segment(Vector fn);
+Vector far_code(uint16_t seg, uint16_t off);
 
 // ---- console ----------------------------------------------------------------
 
@@ -101,9 +105,11 @@ void farheap_fail_after(long n);
 struct Host {
     virtual ~Host() = default;
     // Every keyboard check: deliver pending input to the machine. May wait a
-    // few milliseconds for input when `idle` (nothing changed since the last
-    // check); never waits for a key.
+    // few milliseconds for input when `idle` (no key is waiting in the
+    // machine); never waits for a key.
     virtual void poll(bool idle) = 0;
+    // Every read of the mouse's position and buttons (INT 33h function 3).
+    virtual void mouse_poll() {}
     // Time passes: real time in a window (which keeps repainting), machine
     // time in replay.
     virtual void delay(unsigned ms) = 0;
@@ -119,6 +125,8 @@ struct Host {
 };
 void set_host(Host* h);  // null: no host (tests); time is a plain counter
 Host* host();
+// Drivers call this when the program reads the mouse (tells the host).
+void mouse_polled();
 
 // Host rule: closing the window (or the end of a replayed script) asks the
 // environment to end. The flag is set by the host and taken by the program.

@@ -1,1 +1,124 @@
-// (to be written)
+// Headless replay of an input script in machine time.
+//
+// Each input step is handed to the machine at the program's next poll of its
+// device (keys at a keyboard check, the mouse at a position read), as a
+// change of its own; the next step waits until the program has polled often
+// enough to dispatch what the last one caused. A keyboard check that finds
+// nothing new stands for the few milliseconds a real wait for input would
+// take, so machine time moves on even in a loop that only polls.
+#include "machine/front/front.h"
+
+namespace front {
+
+namespace {
+
+constexpr long OVERDUE_POLLS = 4 * POLLS_BETWEEN_STEPS;
+
+class Replay : public dos::Host {
+public:
+    Replay(const Machine& m, Script s) : m_(m), s_(std::move(s)) {}
+
+    void poll(bool) override { polled(true); }
+    void mouse_poll() override { polled(false); }
+    void delay(unsigned ms) override {
+        now_ += ms;
+        check_deadline();
+    }
+    uint32_t now_ms() override { return now_; }
+    bool graphics_on() override { return true; }
+    void graphics_off() override {}
+    void beep(unsigned hz, unsigned ms) override { dos::log("beep %u Hz %u ms", hz, ms); }
+
+private:
+    Machine m_;
+    Script s_;
+    std::size_t next_ = 0;
+    long since_ = 0;  // the first step too waits until the program is polling steadily
+    uint32_t now_ = 0;
+    uint32_t hold_until_ = 0;           // set by `wait`
+    bool closing_ = false;
+    long polls_after_close_ = 0;
+    uint32_t closed_at_ = 0;
+
+    void polled(bool keyboard) {
+        ++since_;
+        bool took = false;
+        if (since_ > POLLS_BETWEEN_STEPS && now_ >= hold_until_) took = step(keyboard);
+        if (closing_) ++polls_after_close_;
+        if (keyboard && !took) ++now_;
+        check_deadline();
+    }
+
+    // Takes the next step if this poll suits it; true when input was given.
+    bool step(bool keyboard) {
+        if (next_ == s_.steps.size()) {
+            if (!closing_) begin_close();
+            return false;
+        }
+        const Step& st = s_.steps[next_];
+        switch (st.op) {
+        case Op::key:
+            if (!keyboard && !overdue()) return false;
+            m_.key(st.text.c_str());
+            break;
+        case Op::move:
+        case Op::rel:
+        case Op::down:
+        case Op::up:
+            if (keyboard && !overdue()) return false;
+            mouse(st);
+            break;
+        case Op::wait:
+            hold_until_ = now_ + uint32_t(st.a);
+            ++next_;
+            return false;
+        case Op::snap:
+            snap(st);
+            ++next_;
+            return false;
+        case Op::close: dos::request_close(); break;
+        }
+        ++next_;
+        since_ = 0;
+        return true;
+    }
+
+    // A program that never reads a device (no mouse driver, say) still gets
+    // the hand's input, at whatever poll comes once the step is long due.
+    bool overdue() const { return since_ > OVERDUE_POLLS; }
+
+    void mouse(const Step& st) {
+        switch (st.op) {
+        case Op::move: m_.mouse_to(st.a, st.b); break;
+        case Op::rel: m_.mouse_by(st.a, st.b); break;
+        case Op::down: m_.mouse_button(st.a, true); break;
+        case Op::up: m_.mouse_button(st.a, false); break;
+        default: break;
+        }
+    }
+
+    void snap(const Step& st) {
+        if (!write_png(st.text, m_))
+            dos::eprintf("%s:%d: cannot write the snapshot %s\n", s_.file.c_str(), st.line, st.text.c_str());
+    }
+
+    // The script's end closes the window, as a person would.
+    void begin_close() {
+        closing_ = true;
+        closed_at_ = now_;
+        if (s_.steps.empty() || s_.steps.back().op != Op::close) dos::request_close();
+    }
+
+    void check_deadline() {
+        if (!closing_) return;
+        if (polls_after_close_ <= POLLS_AFTER_CLOSE && now_ - closed_at_ <= MS_AFTER_CLOSE) return;
+        dos::eprintf("%s: the program did not end after the script's close; stopped\n", s_.file.c_str());
+        dos::exit(3);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<dos::Host> make_replay(const Machine& m, Script s) { return std::make_unique<Replay>(m, std::move(s)); }
+
+}  // namespace front

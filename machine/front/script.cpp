@@ -1,1 +1,155 @@
-// (to be written)
+// Input scripts: read and checked whole before the program starts, so that a
+// typing error never shows up halfway through a replay.
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "machine/front/front.h"
+
+namespace front {
+
+namespace {
+
+struct Line {
+    std::string file;
+    int number;
+    std::vector<std::string> words;
+    std::string rest;  // what follows the command word and its blanks
+};
+
+struct Bad {
+    std::string message;
+};
+
+std::vector<std::string> split(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+void arity(const Line& l, std::size_t n, const char* usage) {
+    if (l.words.size() < n + 1) throw Bad{"missing argument (" + std::string(usage) + ")"};
+    if (l.words.size() > n + 1) throw Bad{"extra argument '" + l.words[n + 1] + "' (" + usage + ")"};
+}
+
+int number(const std::string& w, bool allow_negative = true) {
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(w.c_str(), &end, 10);
+    if (w.empty() || *end || errno == ERANGE || v > 1000000 || v < -1000000)
+        throw Bad{"'" + w + "' is not a number"};
+    if (!allow_negative && v < 0) throw Bad{"'" + w + "' is negative"};
+    return int(v);
+}
+
+int button(const std::string& w) {
+    if (w == "left") return 0;
+    if (w == "right") return 1;
+    throw Bad{"button '" + w + "' is neither left nor right"};
+}
+
+std::string folder_of(const std::string& file) {
+    std::size_t slash = file.find_last_of('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+
+void add(Script* s, const Line& l, Op op, int a = 0, int b = 0, std::string text = {}) {
+    s->steps.push_back(Step{op, a, b, std::move(text), l.number});
+}
+
+void drag(Script* s, const Line& l, int x1, int y1, int x2, int y2) {
+    add(s, l, Op::move, x1, y1);
+    add(s, l, Op::down, 0);
+    int dx = x2 - x1, dy = y2 - y1;
+    int span = std::max(std::abs(dx), std::abs(dy));
+    int n = (span + 3) / 4;  // moves of at most 4 pixels
+    for (int i = 1; i <= n; ++i) add(s, l, Op::move, x1 + dx * i / n, y1 + dy * i / n);
+    add(s, l, Op::up, 0);
+}
+
+void command(Script* s, const Line& l, const Machine& m) {
+    const std::string& c = l.words[0];
+    const std::vector<std::string>& w = l.words;
+    if (c == "move" || c == "rel" || c == "click") {
+        arity(l, 2, (c + (c == "rel" ? " DX DY" : " X Y")).c_str());
+        int x = number(w[1]), y = number(w[2]);
+        if (c == "rel") return add(s, l, Op::rel, x, y);
+        add(s, l, Op::move, x, y);
+        if (c == "click") {
+            add(s, l, Op::down, 0);
+            add(s, l, Op::up, 0);
+        }
+    } else if (c == "down" || c == "up") {
+        arity(l, 1, (c + " left|right").c_str());
+        add(s, l, c == "down" ? Op::down : Op::up, button(w[1]));
+    } else if (c == "drag") {
+        arity(l, 4, "drag X1 Y1 X2 Y2");
+        drag(s, l, number(w[1]), number(w[2]), number(w[3]), number(w[4]));
+    } else if (c == "key") {
+        arity(l, 1, "key NAME");
+        if (!m.key_known(w[1].c_str())) throw Bad{"unknown key '" + w[1] + "'"};
+        add(s, l, Op::key, 0, 0, w[1]);
+    } else if (c == "type") {
+        if (l.rest.empty()) throw Bad{"missing argument (type TEXT)"};
+        for (char ch : l.rest) {
+            std::string k(1, ch);
+            if (!m.key_known(k.c_str())) throw Bad{"cannot type the character " + std::to_string(int(uint8_t(ch)))};
+            add(s, l, Op::key, 0, 0, k);
+        }
+    } else if (c == "wait") {
+        arity(l, 1, "wait MS");
+        add(s, l, Op::wait, number(w[1], false));
+    } else if (c == "snap") {
+        arity(l, 1, "snap FILE");
+        std::string path = w[1][0] == '/' ? w[1] : folder_of(l.file) + w[1];
+        add(s, l, Op::snap, 0, 0, path);
+    } else if (c == "close") {
+        arity(l, 0, "close");
+        add(s, l, Op::close);
+    } else {
+        throw Bad{"unknown command '" + c + "'"};
+    }
+}
+
+}  // namespace
+
+bool parse_script(const std::string& text, const std::string& file, const Machine& m, Script* out,
+                  std::string* error) {
+    Script s;
+    s.file = file;
+    std::istringstream in(text);
+    std::string raw;
+    for (int number = 1; std::getline(in, raw); ++number) {
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        Line l{file, number, split(raw), {}};
+        if (l.words.empty() || l.words[0][0] == '#') continue;
+        std::size_t start = raw.find(l.words[0]) + l.words[0].size();
+        std::size_t text_at = raw.find_first_not_of(" \t", start);
+        if (text_at != std::string::npos) l.rest = raw.substr(text_at);
+        try {
+            command(&s, l, m);
+        } catch (const Bad& b) {
+            *error = file + ":" + std::to_string(number) + ": " + b.message;
+            return false;
+        }
+    }
+    *out = std::move(s);
+    return true;
+}
+
+bool load_script(const std::string& file, const Machine& m, Script* out, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        *error = file + ": cannot read the script";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return parse_script(text.str(), file, m, out, error);
+}
+
+}  // namespace front

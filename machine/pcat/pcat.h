@@ -6,6 +6,12 @@
 
 #include <cstdint>
 
+#include "machine/dos/dos.h"
+
+namespace front {
+struct Machine;
+}
+
 namespace pcat {
 
 // ---- VGA picture ------------------------------------------------------------
@@ -45,6 +51,7 @@ void mouse_move_by(int mickeys_x, int mickeys_y);
 void mouse_button(int button, bool down);
 void mouse_position(int* x, int* y);
 int mouse_rate_x();  // mickeys per 8 pixels, as last set
+int mouse_rate_y();
 int mouse_hide_count();  // 0 shown, below 0 hidden
 
 // ---- keyboard ---------------------------------------------------------------
@@ -57,10 +64,18 @@ bool key_named(const char* name);
 // The BIOS word for a key name; 0 when unknown. Ctrl-C and Ctrl-Break give 0
 // and raise the break instead (key_named does that).
 uint16_t key_word(const char* name);
+bool key_known(const char* name);  // key_named would take it
 void key_clear();
+// The key buffer as DOS reads its console.
+dos::ConsoleInput* keyboard_console();
 
 // Back to power-on state: picture black, text mode, key buffer empty, mouse
 // driver as TALM_MOUSE says (or `d`). Tests call it between cases.
 void reset(MouseDriver d = MouseDriver::ms);
+// The PC/AT as a front end (window or replay) sees it.
+front::Machine front_machine();
+
+// The driver TALM_MOUSE names (ms when unset); false for an unknown name.
+bool mouse_driver_named(const char* name, MouseDriver* d);
 
 }  // namespace pcat

@@ -1,0 +1,78 @@
+// How a machine meets a person: an SDL2 window, or the headless replay of an
+// input script with PNG snapshots. Either one is the machine's dos::Host.
+//
+// A front end knows a machine only through the table below, so the PC/AT and
+// the PC-9801 share it: the screen as a person sees it, the palette, keys by
+// the names input scripts use, and the hand on the mouse.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/dos/dos.h"
+
+namespace front {
+
+struct Machine {
+    const char* name;  // "ocrat", "ocr98": the window's title
+    int width, height;
+    int colours;                                // palette entries in use
+    void (*palette)(uint8_t rgb[256][3]);       // fills the first `colours` entries
+    void (*screen)(uint8_t* out);               // width * height colour indexes
+    uint32_t (*generation)();                   // changes whenever the screen may have
+    bool (*key_known)(const char* name);        // a key an input script may name
+    bool (*key)(const char* name);              // one keystroke by that name
+    void (*mouse_to)(int x, int y);             // absolute, screen pixels
+    void (*mouse_by)(int mickeys_x, int mickeys_y);
+    void (*mouse_button)(int button, bool down);  // 0 left, 1 right
+    void (*mouse_at)(int* x, int* y);
+};
+
+// ---- input scripts ------------------------------------------------------------
+
+enum class Op { move, rel, down, up, key, wait, snap, close };
+
+// One primitive step; click, drag and type are expanded into these.
+struct Step {
+    Op op;
+    int a = 0, b = 0;  // coordinates, button (0 left, 1 right) or milliseconds
+    std::string text;  // key name or snapshot file (already joined to the script's folder)
+    int line = 0;
+};
+
+struct Script {
+    std::string file;
+    std::vector<Step> steps;
+};
+
+// Reads and checks a whole script. On the first bad line, false with
+// "FILE:LINE: message" in *error.
+bool parse_script(const std::string& text, const std::string& file, const Machine& m, Script* out,
+                  std::string* error);
+bool load_script(const std::string& file, const Machine& m, Script* out, std::string* error);
+
+// ---- snapshots --------------------------------------------------------------------
+
+// The screen as an 8-bit indexed PNG whose palette is the machine's.
+bool write_png(const std::string& path, const Machine& m);
+
+// ---- hosts -----------------------------------------------------------------------
+
+// Each input step is taken at the program's next poll of its device, and the
+// next one only after this many further polls.
+constexpr int POLLS_BETWEEN_STEPS = 16;
+// After the script's end (and its close) the program has this long to end.
+constexpr long POLLS_AFTER_CLOSE = 200000;
+constexpr uint32_t MS_AFTER_CLOSE = 10 * 60 * 1000;
+
+std::unique_ptr<dos::Host> make_replay(const Machine& m, Script s);
+
+struct WindowOptions {
+    int scale = 0;          // 0: the largest whole factor that fits the desktop
+    bool seamless = false;  // pointer under the host pointer, never captured
+};
+std::unique_ptr<dos::Host> make_window(const Machine& m, WindowOptions o);
+
+}  // namespace front

@@ -1,0 +1,54 @@
+// Power-on state of the PC/AT.
+#include <cstring>
+
+#include "machine/dos/dos.h"
+#include "machine/front/front.h"
+#include "machine/pcat/pcat.h"
+
+namespace pcat {
+
+bool mouse_driver_named(const char* name, MouseDriver* d) {
+    if (!name || !*name || !std::strcmp(name, "ms"))
+        *d = MouseDriver::ms;
+    else if (!std::strcmp(name, "nec"))
+        *d = MouseDriver::nec;
+    else if (!std::strcmp(name, "none"))
+        *d = MouseDriver::none;
+    else
+        return false;
+    return true;
+}
+
+front::Machine front_machine() {
+    front::Machine m;
+    m.name = "ocrat";
+    m.width = WIDTH;
+    m.height = HEIGHT;
+    m.colours = 16;
+    m.palette = [](uint8_t rgb[256][3]) { std::memcpy(rgb, PALETTE, sizeof PALETTE); };
+    // The driver draws the pointer into the picture itself: the picture is
+    // what a person sees.
+    m.screen = [](uint8_t* out) { std::memcpy(out, picture().px, sizeof picture().px); };
+    m.generation = [] { return picture().generation; };
+    m.key_known = key_known;
+    m.key = key_named;
+    m.mouse_to = mouse_move_to;
+    m.mouse_by = mouse_move_by;
+    m.mouse_button = mouse_button;
+    m.mouse_at = mouse_position;
+    return m;
+}
+
+void reset(MouseDriver d) {
+    // The driver goes first: it would otherwise put its saved pixels back
+    // into the cleared picture.
+    install_mouse(d);
+    Picture& p = picture();
+    std::memset(p.px, 0, sizeof p.px);
+    p.graphics = false;
+    ++p.generation;
+    key_clear();
+    dos::set_console_input(keyboard_console());
+}
+
+}  // namespace pcat

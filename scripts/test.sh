@@ -1,0 +1,11 @@
+#!/bin/sh
+# Builds Talm with AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# every test. Usage: scripts/test.sh [ctest arguments]
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S "$root" -B "$root/build-test" -DTALM_SANITIZE=ON
+cmake --build "$root/build-test" -j"$jobs"
+cd "$root/build-test"
+ctest --output-on-failure -j"$jobs" "$@"

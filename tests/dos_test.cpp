@@ -1,0 +1,245 @@
+// DOS as the program sees it: interrupts, far pointers, console, break,
+// time, text files and the far heap.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "machine/dos/dos.h"
+
+namespace {
+
+struct FakeKeys : dos::ConsoleInput {
+    std::deque<uint16_t> words;
+    bool ready() override { return !words.empty(); }
+    uint16_t read() override {
+        uint16_t w = words.front();
+        words.pop_front();
+        return w;
+    }
+};
+
+struct Console : testing::Test {
+    FakeKeys keys;
+    void SetUp() override {
+        dos::set_host(nullptr);
+        dos::set_console_input(&keys);
+        while (dos::ungetch(0) == EOF) dos::getch();  // empty the push-back
+        dos::getch();
+    }
+    void TearDown() override { dos::set_console_input(nullptr); }
+};
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_all(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string temp_path(const char* name) { return testing::TempDir() + name; }
+
+}  // namespace
+
+TEST(Interrupts, EmptyVectorAnswersNothingAndHookedOneAnswers) {
+    dos::REGS in, out;
+    in.ax = 0x1234;
+    in.bx = 7;
+    dos::setvect(0x60, nullptr);
+    EXPECT_EQ(dos::int86x(0x60, &in, &out, nullptr), 0x1234);
+    EXPECT_EQ(out.bx, 7);
+
+    dos::setvect(0x60, [](dos::REGS& r, dos::SREGS& s) {
+        r.ax = 0xFFFF;
+        r.cx = s.es;
+    });
+    dos::SREGS s;
+    s.es = 42;
+    EXPECT_EQ(dos::int86x(0x60, &in, &out, &s), 0xFFFF);
+    EXPECT_EQ(out.cx, 42);
+    EXPECT_EQ(in.ax, 0x1234);  // the input block is left as it was
+    dos::setvect(0x60, nullptr);
+}
+
+TEST(Interrupts, FarPointersNameHostAddresses) {
+    static char a[8], b[8];
+    uint16_t sa = dos::far_segment(a), sb = dos::far_segment(b);
+    EXPECT_NE(sa, 0);
+    EXPECT_NE(sa, sb);
+    EXPECT_EQ(dos::far_segment(a), sa);
+    EXPECT_EQ(dos::far_pointer(sa, 3), a + 3);
+    EXPECT_EQ(dos::far_pointer(0, 0), nullptr);
+    EXPECT_EQ(dos::far_segment(nullptr), 0);
+
+    dos::Vector fn = [](dos::REGS& r, dos::SREGS&) { r.ax = 5; };
+    uint16_t code = dos::far_code_segment(fn);
+    EXPECT_EQ(dos::far_code(code, 0), fn);
+    EXPECT_EQ(dos::far_code(sa, 0), nullptr);  // data is not code
+}
+
+TEST(ConsoleOutput, FormatsAnyLengthAndBypassesInt29WhenRedirected) {
+    static int fast_bytes = 0;
+    dos::setvect(0x29, [](dos::REGS&, dos::SREGS&) { ++fast_bytes; });
+    std::string long_text(10000, 'x');
+    testing::internal::CaptureStdout();
+    int n = dos::printf("%s|%d\n", long_text.c_str(), -5);
+    std::string out = testing::internal::GetCapturedStdout();
+    dos::setvect(0x29, nullptr);
+    EXPECT_EQ(n, 10004);
+    EXPECT_EQ(out, long_text + "|-5\n");
+    EXPECT_EQ(fast_bytes, 0);  // standard output is a file here, not the console
+
+    testing::internal::CaptureStderr();
+    dos::eprintf("\033[%dm", 36);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\033[36m");
+}
+
+TEST_F(Console, TwoByteKeyGivesZeroThenScanCodeWithKbhitBetween) {
+    EXPECT_EQ(dos::kbhit(), 0);
+    keys.words = {0x3F00};  // F5
+    EXPECT_NE(dos::kbhit(), 0);
+    EXPECT_EQ(dos::getch(), 0);
+    EXPECT_TRUE(keys.words.empty());  // only the second byte remains to be read
+    EXPECT_NE(dos::kbhit(), 0);
+    EXPECT_EQ(dos::getch(), 0x3F);
+    EXPECT_EQ(dos::kbhit(), 0);
+}
+
+TEST_F(Console, UngetchHoldsOneByteAndComesFirst) {
+    keys.words = {0x1E61};
+    EXPECT_EQ(dos::ungetch('J'), 'J');
+    EXPECT_EQ(dos::ungetch('K'), EOF);
+    EXPECT_EQ(dos::getch(), 'J');
+    EXPECT_EQ(dos::getch(), 'a');
+    keys.words = {};
+    EXPECT_EQ(dos::kbhit(), 0);
+}
+
+namespace {
+int handler_calls = 0;
+bool inside_kbhit = false;
+void count_break(int sig) {
+    EXPECT_EQ(sig, dos::SIGINT_);
+    EXPECT_TRUE(inside_kbhit);
+    ++handler_calls;
+}
+}  // namespace
+
+TEST_F(Console, RealSigintIsTakenAtTheNextKeyboardCheck) {
+    handler_calls = 0;
+    dos::signal(dos::SIGINT_, count_break);
+    std::raise(SIGINT);
+    EXPECT_TRUE(dos::break_pending());
+    EXPECT_EQ(handler_calls, 0);  // not inside the signal
+    inside_kbhit = true;
+    dos::kbhit();
+    inside_kbhit = false;
+    EXPECT_EQ(handler_calls, 1);
+    EXPECT_FALSE(dos::break_pending());
+    dos::kbhit();
+    EXPECT_EQ(handler_calls, 1);
+    dos::signal(dos::SIGINT_, nullptr);
+}
+
+TEST_F(Console, BreakWithoutHandlerEndsWithStatusOne) {
+    dos::signal(dos::SIGINT_, nullptr);
+    EXPECT_EXIT(
+        {
+            dos::raise_break();
+            dos::kbhit();
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+TEST(Time, WithoutHostDelayAdvancesThePlainClock) {
+    dos::set_host(nullptr);
+    uint32_t t = dos::clock_ms();
+    dos::delay(1400);
+    EXPECT_EQ(dos::clock_ms() - t, 1400u);
+}
+
+TEST(Files, TextModeWritesCrLf) {
+    std::string path = temp_path("text_write.txt");
+    FILE* f = dos::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("A 1 2\nB\n", f);
+    std::fclose(f);
+    EXPECT_EQ(read_all(path), "A 1 2\r\nB\r\n");
+
+    f = dos::fopen(path.c_str(), "a");
+    ASSERT_NE(f, nullptr);
+    std::fputs("C\n", f);
+    std::fclose(f);
+    EXPECT_EQ(read_all(path), "A 1 2\r\nB\r\nC\r\n");
+}
+
+TEST(Files, TextModeReadsCrLfAndLfAndKeepsLoneCr) {
+    std::string path = temp_path("text_read.txt");
+    write_all(path, "a\r\nb\nc\rd\r\n\r");
+    FILE* f = dos::fopen(path.c_str(), "rt");
+    ASSERT_NE(f, nullptr);
+    std::string got;
+    for (int c; (c = std::fgetc(f)) != EOF;) got += char(c);
+    std::fclose(f);
+    EXPECT_EQ(got, "a\nb\nc\rd\n\r");
+}
+
+TEST(Files, TextModeReadsCrLfAcrossBufferBoundaries) {
+    std::string path = temp_path("text_long.txt");
+    std::string disk, expect;
+    for (int i = 0; i < 5000; ++i) {
+        disk += std::to_string(i) + "\r\n";
+        expect += std::to_string(i) + "\n";
+    }
+    write_all(path, disk);
+    FILE* f = dos::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string got;
+    char buf[7];
+    while (std::fgets(buf, sizeof buf, f)) got += buf;
+    std::fclose(f);
+    EXPECT_EQ(got, expect);
+}
+
+TEST(Files, BinaryModeAndFailedOpen) {
+    std::string path = temp_path("binary.bin");
+    FILE* f = dos::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("x\ny\r\n", f);
+    std::fclose(f);
+    EXPECT_EQ(read_all(path), "x\ny\r\n");
+    EXPECT_EQ(dos::fopen((testing::TempDir() + "no/such/dir/f").c_str(), "r"), nullptr);
+    EXPECT_EQ(dos::fopen((testing::TempDir() + "no/such/dir/f").c_str(), "w"), nullptr);
+}
+
+TEST(FarHeap, FailsAfterTheGivenNumberOfAllocations) {
+    dos::farheap_fail_after(2);
+    void* a = dos::farmalloc(100000);
+    void* b = dos::farmalloc(1);
+    void* c = dos::farmalloc(1);
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(c, nullptr);
+    dos::farheap_fail_after(-1);
+    void* d = dos::farmalloc(0);
+    EXPECT_NE(d, nullptr);
+    dos::farfree(a);
+    dos::farfree(b);
+    dos::farfree(d);
+}
+
+TEST(Host, CloseRequestIsTakenOnce) {
+    EXPECT_FALSE(dos::take_close_request());
+    dos::request_close();
+    EXPECT_TRUE(dos::take_close_request());
+    EXPECT_FALSE(dos::take_close_request());
+}

@@ -1,0 +1,269 @@
+// The PC/AT's BIOS keyboard and INT 33h driver, as the program reaches them.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "machine/dos/dos.h"
+#include "machine/pcat/pcat.h"
+
+namespace {
+
+using pcat::HEIGHT;
+using pcat::WIDTH;
+
+std::vector<uint8_t> screen() {
+    const pcat::Picture& p = pcat::picture();
+    return std::vector<uint8_t>(p.px, p.px + WIDTH * HEIGHT);
+}
+
+void paint_noise(unsigned seed) {
+    std::mt19937 rng(seed);
+    pcat::Picture& p = pcat::picture();
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) p.set(x, y, uint8_t(rng() & 15));
+}
+
+dos::REGS int33(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, dos::SREGS* s = nullptr) {
+    dos::REGS r;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    dos::SREGS local;
+    dos::int86x(0x33, &r, &r, s ? s : &local);
+    return r;
+}
+
+struct Mouse : testing::Test {
+    void SetUp() override {
+        dos::set_host(nullptr);
+        pcat::reset(pcat::MouseDriver::ms);
+    }
+};
+
+int count_differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+}  // namespace
+
+// ---- keyboard ------------------------------------------------------------------
+
+TEST(Keyboard, NamesGiveRealBiosWords) {
+    struct Case {
+        const char* name;
+        uint16_t word;
+    } cases[] = {
+        {"F1", 0x3B00},  {"F5", 0x3F00},    {"F10", 0x4400},   {"S-F1", 0x5400},    {"S-F10", 0x5D00},
+        {"Up", 0x4800},  {"Down", 0x5000},  {"Left", 0x4B00},  {"Right", 0x4D00},   {"Home", 0x4700},
+        {"End", 0x4F00}, {"PgUp", 0x4900},  {"PgDn", 0x5100},  {"Ins", 0x5200},     {"Del", 0x5300},
+        {"Enter", 0x1C0D}, {"Esc", 0x011B}, {"Backspace", 0x0E08}, {"Tab", 0x0F09}, {"Space", 0x3920},
+        {"F11", 0x8500}, {"a", 0x1E61},     {"A", 0x1E41},     {"1", 0x0231},       {"~", 0x297E},
+        {"F0", 0},       {"F11x", 0},       {"S-Up", 0},       {"ab", 0},           {"", 0},
+        {"Ctrl-C", 0},   {"F01", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pcat::key_word(c.name), c.word) << c.name;
+    EXPECT_TRUE(pcat::key_known("Ctrl-Break"));
+    EXPECT_FALSE(pcat::key_known("Alt-X"));
+}
+
+TEST(Keyboard, BufferHoldsFifteenKeysInOrder) {
+    pcat::reset();
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(pcat::key_push(uint16_t('a' + i)));
+    EXPECT_FALSE(pcat::key_push('z'));
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(dos::getch(), 'a' + i);
+    EXPECT_EQ(dos::kbhit(), 0);
+}
+
+TEST(Keyboard, CtrlCRaisesTheBreakAndQueuesNothing) {
+    pcat::reset();
+    EXPECT_TRUE(pcat::key_named("Ctrl-C"));
+    EXPECT_TRUE(dos::break_pending());
+    EXPECT_FALSE(pcat::keyboard_console()->ready());
+    EXPECT_EXIT(
+        {
+            dos::kbhit();
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(1), "");
+    // Taken here only in the child; clear it for the tests that follow.
+    static bool seen;
+    seen = false;
+    dos::signal(dos::SIGINT_, [](int) { seen = true; });
+    dos::kbhit();
+    EXPECT_TRUE(seen);
+    dos::signal(dos::SIGINT_, nullptr);
+    EXPECT_FALSE(pcat::key_named("NoSuchKey"));
+}
+
+// ---- mouse ----------------------------------------------------------------------
+
+TEST_F(Mouse, ResetAnswersAndHides) {
+    pcat::mouse_move_to(10, 10);
+    int33(0x0F, 0, 32, 32);
+    dos::REGS r = int33(0);
+    EXPECT_EQ(r.ax, 0xFFFF);
+    EXPECT_EQ(r.bx, 2);
+    EXPECT_EQ(pcat::mouse_hide_count(), -1);
+    int x, y;
+    pcat::mouse_position(&x, &y);
+    EXPECT_EQ(x, 320);
+    EXPECT_EQ(y, 240);
+    EXPECT_EQ(pcat::mouse_rate_x(), 8);
+}
+
+TEST_F(Mouse, NoDriverLeavesTheVectorEmpty) {
+    pcat::install_mouse(pcat::MouseDriver::none);
+    EXPECT_EQ(dos::getvect(0x33), nullptr);
+    pcat::install_mouse(pcat::MouseDriver::nec);
+    EXPECT_NE(dos::getvect(0x33), nullptr);
+}
+
+TEST_F(Mouse, HideCounterNestsAndNeverGoesAboveZero) {
+    int33(1);
+    EXPECT_EQ(pcat::mouse_hide_count(), 0);
+    int33(1);
+    EXPECT_EQ(pcat::mouse_hide_count(), 0);
+    int33(2);
+    int33(2);
+    int33(1);
+    EXPECT_EQ(pcat::mouse_hide_count(), -1);
+}
+
+TEST_F(Mouse, PointerInvertsThePictureUnderTheArrow) {
+    paint_noise(3);
+    std::vector<uint8_t> before = screen();
+    int33(4, 0, 100, 50);
+    int33(1);
+    const pcat::Picture& p = pcat::picture();
+    // Default arrow: its top-left pixel is inverted, the pixel to its right kept.
+    EXPECT_EQ(p.get(100, 50), before[50 * WIDTH + 100] ^ 15);
+    EXPECT_EQ(p.get(101, 50), before[50 * WIDTH + 101]);
+    EXPECT_EQ(p.get(101, 51), before[51 * WIDTH + 101] ^ 15);
+    EXPECT_EQ(count_differences(screen(), before), 41);  // the arrow's 1 bits
+}
+
+TEST_F(Mouse, ShownHiddenShownAndMovedLeavesTheDrawingExactlyAsItWas) {
+    paint_noise(7);
+    std::vector<uint8_t> drawing = screen();
+    int33(1);
+    EXPECT_NE(screen(), drawing);
+    int33(2);
+    EXPECT_EQ(screen(), drawing);
+    int33(1);
+    for (int i = 0; i < 40; ++i) pcat::mouse_move_by(37, -23);  // into the corner and along the edge
+    pcat::mouse_move_to(639, 479);
+    pcat::mouse_move_to(630, 470);
+    int33(2);
+    EXPECT_EQ(screen(), drawing);
+}
+
+TEST_F(Mouse, MasksAndHotSpotFromFunction9) {
+    static uint16_t masks[32];
+    for (int i = 0; i < 16; ++i) {
+        masks[i] = 0x0000;       // screen mask clears everything
+        masks[16 + i] = 0x8000;  // and the first column is set to 15
+    }
+    paint_noise(9);
+    dos::SREGS s;
+    s.es = dos::far_segment(masks);
+    int33(9, 2, 3, 0, &s);
+    int33(4, 0, 200, 100);
+    int33(1);
+    const pcat::Picture& p = pcat::picture();
+    EXPECT_EQ(p.get(198, 97), 15);
+    EXPECT_EQ(p.get(199, 97), 0);
+    EXPECT_EQ(p.get(213, 112), 0);
+}
+
+TEST_F(Mouse, StatusInBothDialects) {
+    pcat::mouse_button(1, true);
+    dos::REGS r = int33(3);
+    EXPECT_EQ(r.ax, 3);
+    EXPECT_EQ(r.bx, 2);
+    EXPECT_EQ(r.cx, 320);
+    EXPECT_EQ(r.dx, 240);
+
+    pcat::install_mouse(pcat::MouseDriver::nec);
+    pcat::mouse_button(0, true);
+    r = int33(3);
+    EXPECT_EQ(r.ax, 0xFFFF);
+    EXPECT_EQ(r.bx, 0);
+    pcat::mouse_button(0, false);
+    pcat::mouse_button(1, true);
+    r = int33(3);
+    EXPECT_EQ(r.ax, 0);
+    EXPECT_EQ(r.bx, 0xFFFF);
+}
+
+TEST_F(Mouse, MickeysBecomePixelsAtTheRateWithRemainderKept) {
+    int33(0x0F, 0, 16, 4);  // 16 mickeys per 8 pixels across, 4 down
+    pcat::mouse_move_by(10, 1);
+    int x, y;
+    pcat::mouse_position(&x, &y);
+    EXPECT_EQ(x, 325);
+    EXPECT_EQ(y, 242);
+    pcat::mouse_move_by(1, 0);
+    pcat::mouse_move_by(1, 0);
+    pcat::mouse_position(&x, &y);
+    EXPECT_EQ(x, 326);
+    pcat::mouse_move_by(-3, 0);  // 1.5 pixels: one now, the half kept
+    pcat::mouse_position(&x, &y);
+    EXPECT_EQ(x, 325);
+    pcat::mouse_move_by(-1, 0);
+    pcat::mouse_position(&x, &y);
+    EXPECT_EQ(x, 324);
+    int33(0x0F, 0, 0, 0);  // nonsense rate: kept at 1
+    EXPECT_EQ(pcat::mouse_rate_x(), 1);
+}
+
+TEST_F(Mouse, RangesAndSetPositionClamp) {
+    int33(7, 0, 300, 100);
+    int33(8, 0, 10, 20);
+    int x, y;
+    pcat::mouse_position(&x, &y);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 20);
+    int33(4, 0, uint16_t(-5), 1000);
+    pcat::mouse_position(&x, &y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 20);
+    int33(0x10, 0, 0, 5);  // the NEC function means nothing to this driver
+    pcat::mouse_move_to(50, 15);
+    pcat::mouse_position(&x, &y);
+    EXPECT_EQ(x, 100);
+}
+
+TEST_F(Mouse, PressCountSinceLastCall) {
+    for (int i = 0; i < 3; ++i) {
+        pcat::mouse_button(0, true);
+        pcat::mouse_button(0, false);
+    }
+    pcat::mouse_button(0, false);
+    EXPECT_EQ(int33(5, 0).bx, 3);
+    EXPECT_EQ(int33(5, 0).bx, 0);
+}
+
+TEST_F(Mouse, MovementHandlerIsCalledWithTheNewPosition) {
+    static int calls, hx, hy;
+    calls = 0;
+    dos::Vector h = [](dos::REGS& r, dos::SREGS&) {
+        ++calls;
+        hx = r.cx;
+        hy = r.dx;
+    };
+    dos::SREGS s;
+    s.es = dos::far_code_segment(h);
+    int33(0x0C, 0, 1, 0, &s);
+    pcat::mouse_move_to(5, 6);
+    pcat::mouse_button(0, true);  // not in the mask
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(hx, 5);
+    EXPECT_EQ(hy, 6);
+    int33(0x0C, 0, 0, 0, &s);
+    pcat::mouse_move_to(7, 8);
+    EXPECT_EQ(calls, 1);
+}
