@@ -170,6 +170,16 @@ TEST(Ocrat, ClosingTheWindowSavesWhatWasTaught)
     EXPECT_EQ(1, Lines(o.data()));
 }
 
+TEST(Ocrat, BreakEndsAtOnceWithoutSaving)
+{
+    Ocrat o("break");
+    const e2e::Result r = o.run(std::string(UNCOVER) + TeachT() + "key Ctrl-C\nclick 385 158\n");
+    EXPECT_EQ(1, r.status) << r.err;
+    const std::string tail = "User Break.\a\ncompel stop ... Environment System \"KORVALIS\"";
+    EXPECT_EQ(r.out.size() - tail.size(), r.out.rfind(tail)) << r.out;
+    EXPECT_FALSE(e2e::exists(o.dir + "/chrdata.tal"));  // no end notice, so nothing saved
+}
+
 TEST(Ocrat, DataFileThatCannotBeWrittenShowsTheErrorAndStillEndsWell)
 {
     Ocrat o("nosave");
