@@ -8,10 +8,6 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$root" -B "$root/build-run" -DTALM_SANITIZE=OFF -DTALM_TESTS=OFF -DTALM_BENCH=OFF
 cmake --build "$root/build-run" --target ocrat -j"$jobs"
 ocrat="$root/build-run/app/ocrat"
-if ! grep -q InitEnvironment "$root/app/ocrmain.cpp" 2>/dev/null; then
-    echo "ocrat is built ($ocrat), but the application is not there yet."
-    exit 0
-fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${TALM_SCRIPT:-}" ]; then
     exec "$ocrat"
 fi
