@@ -12,12 +12,10 @@ add_executable(platform_test ${CMAKE_CURRENT_LIST_DIR}/platform_test.cpp)
 target_link_libraries(platform_test PRIVATE platform_at GTest::gtest_main)
 gtest_discover_tests(platform_test)
 
-# The echo program: the event layer and the font compiled straight in, so it
-# does not wait for the rest of the environment.
-add_executable(echo_events ${CMAKE_CURRENT_LIST_DIR}/echo/echo.cpp ${CMAKE_SOURCE_DIR}/environ/event.cpp
-               ${CMAKE_SOURCE_DIR}/gtext/gtext.cpp ${CMAKE_SOURCE_DIR}/machine/pcat/boot.cpp)
+# The echo program: graphics, the font and the event layer, nothing more.
+add_executable(echo_events ${CMAKE_CURRENT_LIST_DIR}/echo/echo.cpp ${CMAKE_SOURCE_DIR}/machine/pcat/boot.cpp)
 target_include_directories(echo_events PRIVATE ${CMAKE_SOURCE_DIR}/environ ${CMAKE_SOURCE_DIR}/gtext)
-target_link_libraries(echo_events PRIVATE platform_at front)
+target_link_libraries(echo_events PRIVATE environ_at front)
 
 add_executable(front_test ${CMAKE_CURRENT_LIST_DIR}/front_test.cpp)
 target_link_libraries(front_test PRIVATE front GTest::gtest_main)

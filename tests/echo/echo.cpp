@@ -27,6 +27,7 @@ void start() {
     bar(0, 0, getmaxx(), getmaxy());
     setcolor(15);
     gtextxy(20, 20, "Talm echo");
+    gtextxy(100, 50, "AB");
     initmouse();
     mouseon();
 }

@@ -46,8 +46,8 @@ struct Echo : testing::Test {
     }
 };
 
-// The desktop is colour 3; the words are drawn in 15 from (20, 20); the
-// pointer's pixels are the desktop inverted.
+// The desktop is colour 3; the words are drawn in 15 from (20, 20) and "AB"
+// from (100, 50); the pointer's pixels are the desktop inverted.
 void expect_desktop_words_and_pointer(const IndexedPng& png, int px, int py) {
     ASSERT_TRUE(png.indexed);
     ASSERT_EQ(png.width, 640);
@@ -58,13 +58,25 @@ void expect_desktop_words_and_pointer(const IndexedPng& png, int px, int py) {
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
             int c = png.at(x, y);
-            bool words = x >= 20 && x < 20 + 9 * 8 && y >= 20 && y < 36;
+            bool words = (x >= 20 && x < 20 + 9 * 8 && y >= 20 && y < 36) ||
+                         (x >= 100 && x < 116 && y >= 50 && y < 66);
             bool pointer = x >= px && x < px + 16 && y >= py && y < py + 16;
             if (words && c == 15) ++ink;
             else if (pointer && c == (3 ^ 15)) continue;
             else if (c != 3) ++other;
         }
     EXPECT_GT(ink, 60);  // "Talm echo" in the font
+    // "AB" with the starting justification (left, top): its ink lies only in
+    // columns 100..106 and 108..114 and rows 53..62.
+    int ab = 0;
+    for (int y = 40; y < 80; ++y)
+        for (int x = 90; x < 130; ++x) {
+            if (png.at(x, y) != 15) continue;
+            ++ab;
+            EXPECT_TRUE(((x >= 100 && x <= 106) || (x >= 108 && x <= 114)) && y >= 53 && y <= 62)
+                << "ink at " << x << "," << y;
+        }
+    EXPECT_EQ(ab, 21 + 29);  // every bit of both glyphs
     EXPECT_EQ(other, 0);
     EXPECT_EQ(png.at(px, py), 3 ^ 15);  // the arrow's tip
 }
