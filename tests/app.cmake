@@ -8,3 +8,7 @@ target_link_libraries(app_e2e_test PRIVATE e2e_support gtext_at GTest::gtest_mai
 target_compile_definitions(app_e2e_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocrat>")
 add_dependencies(app_e2e_test ocrat)
 gtest_discover_tests(app_e2e_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+
+# X and SDL keep allocations until exit: leak reports there are not ours.
+add_test(NAME app_window COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/app_window_test.sh $<TARGET_FILE:ocrat>)
+set_tests_properties(app_window PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)

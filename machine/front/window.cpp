@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -74,8 +75,17 @@ public:
         if (win_ && idle_streak_ > 3) SDL_WaitEventTimeout(nullptr, 4);
     }
 
+    // Between keyboard checks only the pointer's motion is delivered: a button
+    // change found here could come and go within one poll of the program.
     void mouse_poll() override {
-        if (steady_ms() != last_pump_) pump();
+        if (!win_ || steady_ms() == last_pump_) return;
+        last_pump_ = steady_ms();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) pending_.push_back(e);
+        while (!pending_.empty() && pending_.front().type == SDL_MOUSEMOTION) {
+            handle(pending_.front());
+            pending_.pop_front();
+        }
     }
 
     void delay(unsigned ms) override {
@@ -101,6 +111,7 @@ public:
 private:
     Machine m_;
     WindowOptions o_;
+    std::deque<SDL_Event> pending_;  // host events not delivered yet
     SDL_Window* win_ = nullptr;
     SDL_Renderer* ren_ = nullptr;
     SDL_Texture* tex_ = nullptr;
@@ -200,11 +211,17 @@ private:
     int pump() {
         last_pump_ = steady_ms();
         if (!win_) return 0;
-        int n = 0;
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (SDL_PollEvent(&e)) pending_.push_back(e);
+        int n = 0;
+        while (!pending_.empty()) {
+            e = pending_.front();
+            pending_.pop_front();
             ++n;
             handle(e);
+            // A button change is a change of its own: what follows waits for the
+            // next poll, so a quick click is never lost between two polls.
+            if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) break;
         }
         return n;
     }
