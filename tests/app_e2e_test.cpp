@@ -201,6 +201,14 @@ TEST(Ocrat, DamagedDataFileNeverKeepsTheProgramFromStarting)
     EXPECT_EQ(9, o.snap("s.png").at(5, 54));
 }
 
+TEST(Ocrat, WithNoDisplayAndNoScriptGraphicsCannotStart)
+{
+    Ocrat o("nodisplay");
+    const e2e::Result r = e2e::run(o.dir + "/ocrat", o.dir, {"DISPLAY=", "WAYLAND_DISPLAY=", "TALM_SCRIPT="});
+    EXPECT_EQ(1, r.status) << r.err;
+    EXPECT_EQ("Data Load Error\a\nGraphics Error\a\n", r.out);
+}
+
 TEST(Ocrat, ExitBannerAfterTheGraphics)
 {
     Ocrat o("banner");
