@@ -126,6 +126,9 @@ int LoadCHR() {
         }
         if (r == 0) ++n;
     }
+    // A read that failed is a file that could not be read, not an empty one
+    // (a directory in its place opens here, where DOS would refuse it).
+    if (std::ferror(fp)) result = 1;
     // What was read is in the file, even after a shortage: a later save
     // appends only what is taught from here on.
     CharCount = LoadCount = n;

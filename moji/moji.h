@@ -45,7 +45,8 @@ int GetCHR_COLOR();
 void SetCHR_COLOR(int c);
 
 void SetCHRDataDir(const char* dir);
-// 0 loaded, 1 file not opened, 2 out of memory (entries read so far stay).
+// 0 loaded, 1 file not opened or not readable, 2 out of memory (entries read
+// so far stay).
 int LoadCHR();
 // 0 done (or nothing to write), 1 the file could not be created, opened or
 // written.

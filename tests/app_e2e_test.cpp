@@ -186,6 +186,7 @@ TEST(Ocrat, DataFileThatCannotBeWrittenShowsTheErrorAndStillEndsWell)
     ASSERT_EQ(0, mkdir((o.dir + "/chrdata.tal").c_str(), 0755));  // a directory where the file should be
     const e2e::Result r = o.run(std::string(UNCOVER) + TeachT() + "click 385 158\n");
     EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(0u, r.out.find("Data Load Error\a\n")) << r.out;  // nor can it be read
     // The message box rings once when shown and once when gone.
     EXPECT_NE(std::string::npos, r.out.find("\a\a")) << r.out;
 }

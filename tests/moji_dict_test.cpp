@@ -241,6 +241,14 @@ TEST_F(Dict, LoadWithoutAFileFails) {
     EXPECT_EQ(matching(T_VEC.data()), -1);
 }
 
+TEST_F(Dict, LoadOfAFileThatCannotBeReadFails) {
+    // A directory in the file's place opens on this host but yields no byte.
+    fs::create_directory(file());
+    EXPECT_EQ(LoadCHR(), 1);
+    EXPECT_EQ(CharCount, 0);
+    EXPECT_EQ(LoadCount, 0);
+}
+
 TEST_F(Dict, LoadTakesCrLfAndLfAlike) {
     for (const std::string& end : {std::string("\r\n"), std::string("\n")}) {
         MOJI_Reset();

@@ -283,6 +283,10 @@ private:
                 m_.mouse_to(b.x / scale_, b.y / scale_);
                 m_.mouse_button(which, true);
                 take();
+            } else if (!down && which >= 0) {
+                // Let go after the mouse was given back: the program must not
+                // go on seeing the button held.
+                m_.mouse_button(which, false);
             }
             return;
         }

@@ -28,6 +28,13 @@ TALM_LOG="$dir/log" TALM_SCALE=1 xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
     sleep 0.2
     xdotool key ctrl+alt
     sleep 0.3
+    # Given back while the button is held: letting go still reaches the program.
+    xdotool mousedown 1
+    sleep 0.2
+    xdotool key ctrl+alt
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.3
     xdotool getwindowname "$wid" >"$2/title"
     kill -INT $pid
     wait $pid
@@ -39,8 +46,8 @@ expect() {
 }
 expect status "$(cat "$dir/status" 2>/dev/null)" 1
 expect events "$(tr '\n' '|' <"$dir/out")" \
-    "-5 0 0 320 240|120 0 0 320 240|28 0 0 320 240|69 0 0 320 240|-5 0 0 100 50|-1 1 0 100 50|-2 0 0 100 50|"
-expect log "$(tr '\n' '|' <"$dir/log" 2>/dev/null)" "mouse taken|mouse given back|break|"
+    "-5 0 0 320 240|120 0 0 320 240|28 0 0 320 240|69 0 0 320 240|-5 0 0 100 50|-1 1 0 100 50|-2 0 0 100 50|-1 1 0 100 50|-2 0 0 100 50|"
+expect log "$(tr '\n' '|' <"$dir/log" 2>/dev/null)" "mouse taken|mouse given back|mouse taken|mouse given back|break|"
 expect title "$(cat "$dir/title" 2>/dev/null)" "Talm ocrat - click to take the mouse"
 [ $fail = 0 ] || { echo "--- stderr"; cat "$dir/err"; }
 exit $fail
