@@ -29,7 +29,7 @@ struct Ocrat {
     e2e::Result run(const std::string& script, const std::string& name = "run.talm")
     {
         e2e::write_file(dir + "/" + name, script);
-        return e2e::run(dir + "/ocrat", dir, {"TALM_SCRIPT=" + dir + "/" + name});
+        return e2e::run(dir + "/ocrat", dir, {"TALM_SCRIPT=" + dir + "/" + name, "TALM_LOG=" + dir + "/log"});
     }
     std::string data() { return e2e::read_file(dir + "/chrdata.tal"); }
     IndexedPng snap(const std::string& name)
@@ -187,8 +187,10 @@ TEST(Ocrat, DataFileThatCannotBeWrittenShowsTheErrorAndStillEndsWell)
     const e2e::Result r = o.run(std::string(UNCOVER) + TeachT() + "click 385 158\n");
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ(0u, r.out.find("Data Load Error\a\n")) << r.out;  // nor can it be read
-    // The message box rings once when shown and once when gone.
+    // The message box rings once when shown and once when gone; with graphics
+    // on, the bells sound the speaker (the load message's bell came before).
     EXPECT_NE(std::string::npos, r.out.find("\a\a")) << r.out;
+    EXPECT_EQ("beep 896 Hz 125 ms\nbeep 896 Hz 125 ms\n", e2e::read_file(o.dir + "/log"));
 }
 
 TEST(Ocrat, DamagedDataFileNeverKeepsTheProgramFromStarting)

@@ -106,6 +106,18 @@ Vector far_code(uint16_t seg, uint16_t off) {
 
 // ---- console ------------------------------------------------------------------
 
+static bool graphics_mode = false;
+
+void set_graphics(bool on) { graphics_mode = on; }
+bool graphics() { return graphics_mode; }
+
+void beep(unsigned hz, unsigned ms) {
+    if (Host* h = host())
+        h->beep(hz, ms);
+    else
+        log("beep %u Hz %u ms", hz, ms);
+}
+
 void write_stdout(const char* s, std::size_t n) {
     Vector fast = getvect(0x29);
     if (fast && isatty(STDOUT_FILENO)) {
@@ -120,6 +132,11 @@ void write_stdout(const char* s, std::size_t n) {
     std::fwrite(s, 1, n, stdout);
     // Flushed at once so that standard output and error interleave as written.
     std::fflush(stdout);
+    // The console device of a machine in graphics mode sounds a BEL on the
+    // speaker, as the BIOS teletype output does.
+    if (graphics_mode)
+        for (std::size_t i = 0; i < n; ++i)
+            if (s[i] == '\a') beep(BEL_HZ, BEL_MS);
 }
 
 void write_stderr(const char* s, std::size_t n) {

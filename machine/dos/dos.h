@@ -50,6 +50,15 @@ Vector far_code(uint16_t seg, uint16_t off);
 void write_stdout(const char* s, std::size_t n);
 void write_stderr(const char* s, std::size_t n);
 int printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// The video hardware tells DOS when it is in graphics mode: a BEL written to
+// standard output then also sounds the speaker (BEL_HZ for BEL_MS).
+constexpr unsigned BEL_HZ = 896;  // the BIOS beep: the timer divided by 1331
+constexpr unsigned BEL_MS = 125;
+void set_graphics(bool on);
+bool graphics();
+// A sound from the speaker, through the host (or the log without one).
+void beep(unsigned hz, unsigned ms);
 int eprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // The keyboard as the console device reads it: BIOS words, scan code in the

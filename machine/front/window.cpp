@@ -64,7 +64,10 @@ bool real_display() {
 class Window : public dos::Host {
 public:
     Window(const Machine& m, WindowOptions o) : m_(m), o_(o), px_(std::size_t(m.width) * std::size_t(m.height)) {}
-    ~Window() override { close_window(); }
+    ~Window() override {
+        close_window();
+        if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    }
 
     void poll(bool idle) override {
         int events = pump();
@@ -106,7 +109,10 @@ public:
     bool graphics_on() override { return win_ || open_window(); }
     void graphics_off() override { close_window(); }
     void picture_changed() override {}
-    void beep(unsigned hz, unsigned ms) override { dos::log("beep %u Hz %u ms", hz, ms); }
+    void beep(unsigned hz, unsigned ms) override {
+        dos::log("beep %u Hz %u ms", hz, ms);
+        sound(hz, ms);
+    }
 
 private:
     Machine m_;
@@ -125,6 +131,32 @@ private:
     bool captured_ = false;
     std::vector<uint8_t> px_;
     std::vector<uint32_t> argb_;
+    SDL_AudioDeviceID audio_ = 0;
+    bool audio_tried_ = false;
+    std::vector<int16_t> wave_;
+
+    // The speaker: a square wave queued on the host's audio device, so the
+    // program never waits for it. Without a device the beep is only logged.
+    void sound(unsigned hz, unsigned ms) {
+        if (!audio_tried_) {
+            audio_tried_ = true;
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+                SDL_AudioSpec want = {}, have = {};
+                want.freq = 22050;
+                want.format = AUDIO_S16SYS;
+                want.channels = 1;
+                want.samples = 512;
+                audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+                if (audio_ == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+        }
+        if (audio_ == 0 || hz == 0) return;
+        const unsigned n = 22050u * ms / 1000u, half = std::max(1u, 22050u / (2u * hz));
+        wave_.resize(n);
+        for (unsigned i = 0; i < n; ++i) wave_[i] = (i / half) % 2 ? 3000 : -3000;
+        SDL_QueueAudio(audio_, wave_.data(), Uint32(n * sizeof(int16_t)));
+        SDL_PauseAudioDevice(audio_, 0);
+    }
 
     int fit_scale() {
         if (o_.scale > 0) return o_.scale;

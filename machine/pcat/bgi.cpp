@@ -229,6 +229,7 @@ void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) {
         std::memset(p.px, 0, sizeof p.px);
         ++p.generation;
         p.graphics = true;
+        dos::set_graphics(true);
         if (graphdriver) *graphdriver = VGA;
         if (graphmode) *graphmode = VGAHI;
         changed();
@@ -246,12 +247,12 @@ int graphresult() {
 
 const char* grapherrormsg(int errorcode) {
     switch (errorcode) {
-    case grOk: return "No error";
-    case grNoInitGraph: return "(BGI) graphics not installed (use initgraph)";
-    case grNotDetected: return "Graphics hardware not detected";
-    case grFileNotFound: return "Device driver file not found";
-    case grInvalidDriver: return "Invalid device driver file";
-    case grNoLoadMem: return "Not enough memory to load driver";
+    case grOk: return "graphics ready";
+    case grNoInitGraph: return "graphics not started";
+    case grNotDetected: return "no display for graphics";
+    case grFileNotFound: return "graphics driver missing";
+    case grInvalidDriver: return "graphics driver unknown";
+    case grNoLoadMem: return "no memory for graphics";
     default: return "Graphics error";
     }
 }
@@ -259,6 +260,7 @@ const char* grapherrormsg(int errorcode) {
 void closegraph() {
     if (dos::Host* h = dos::host()) h->graphics_off();
     pic().graphics = false;
+    dos::set_graphics(false);
     changed();
 }
 
