@@ -63,7 +63,7 @@ TEST(Keyboard, NamesGiveRealBiosWords) {
         {"Enter", 0x1C0D}, {"Esc", 0x011B}, {"Backspace", 0x0E08}, {"Tab", 0x0F09}, {"Space", 0x3920},
         {"F11", 0x8500}, {"a", 0x1E61},     {"A", 0x1E41},     {"1", 0x0231},       {"~", 0x297E},
         {"F0", 0},       {"F11x", 0},       {"S-Up", 0},       {"ab", 0},           {"", 0},
-        {"Ctrl-C", 0},   {"F01", 0},
+        {"Ctrl-C", 0},   {"F01", 0},        {"Ctrl-A", 0x1E01}, {"Ctrl-Z", 0x2C1A}, {"Ctrl-a", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(pcat::key_word(c.name), c.word) << c.name;
     EXPECT_TRUE(pcat::key_known("Ctrl-Break"));
@@ -74,6 +74,7 @@ TEST(Keyboard, BufferHoldsFifteenKeysInOrder) {
     pcat::reset();
     for (int i = 0; i < 15; ++i) EXPECT_TRUE(pcat::key_push(uint16_t('a' + i)));
     EXPECT_FALSE(pcat::key_push('z'));
+    EXPECT_TRUE(pcat::key_named("z"));  // typed into a full buffer: a beep, and the key is lost
     for (int i = 0; i < 15; ++i) EXPECT_EQ(dos::getch(), 'a' + i);
     EXPECT_EQ(dos::kbhit(), 0);
 }

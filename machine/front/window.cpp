@@ -284,6 +284,11 @@ private:
             m_.key("Ctrl-C");
             return;
         }
+        if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {
+            const char name[7] = {'C', 't', 'r', 'l', '-', char('A' + (sym - SDLK_a)), 0};
+            m_.key(name);
+            return;
+        }
         if (const char* name = key_name(sym, mod & KMOD_SHIFT)) m_.key(name);
     }
 

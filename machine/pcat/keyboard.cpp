@@ -87,6 +87,9 @@ uint16_t key_word(const char* name) {
     if (name[1] == 0 && name[0] >= 0x20 && name[0] < 0x7F) return uint16_t(scan_of(name[0]) << 8 | uint8_t(name[0]));
     for (const NamedKey& k : NAMED)
         if (!std::strcmp(k.name, name)) return k.word;
+    // Ctrl with a letter gives the control codes 1..26 (Ctrl-C is the break).
+    if (!std::strncmp(name, "Ctrl-", 5) && name[5] >= 'A' && name[5] <= 'Z' && name[6] == 0 && name[5] != 'C')
+        return uint16_t(scan_of(char(name[5] - 'A' + 'a')) << 8 | (name[5] - 'A' + 1));
     return function_key(name);
 }
 
@@ -102,7 +105,7 @@ bool key_named(const char* name) {
     }
     uint16_t w = key_word(name);
     if (w == 0) return false;
-    key_push(w);
+    if (!key_push(w)) dos::beep(dos::BEL_HZ, dos::BEL_MS);  // the BIOS beeps at a full buffer
     return true;
 }
 
