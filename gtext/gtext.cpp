@@ -130,14 +130,15 @@ void gcharxy(int x, int y, char c)
 void gtextxy(int x, int y, const char* text)
 {
     const int n = static_cast<int>(std::strlen(text));
-    // 16-bit arithmetic, as the placement has always been computed.
-    int16_t x0 = static_cast<int16_t>(x - Xstate * 4 * n);
-    const int16_t y0 = static_cast<int16_t>(y - (16 - Ystate * 8));
+    // Wide enough that a long line runs off the right edge for good instead
+    // of wrapping round onto the screen again.
+    int x0 = x - Xstate * 4 * n;
+    const int y0 = y - (16 - Ystate * 8);
     linesettingstype saved;
     getlinesettings(&saved);
     for (int i = 0; i < n; ++i) {
         gcharxy(x0, y0, text[i]);
-        x0 = static_cast<int16_t>(x0 + 8);
+        x0 += 8;
     }
     setlinestyle(saved.linestyle, saved.upattern, saved.thickness);
 }

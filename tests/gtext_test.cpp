@@ -88,6 +88,16 @@ TEST_F(Gtext, BytesWithoutAGlyphDrawNothingButAdvance)
     EXPECT_EQ(15, pcat::picture().get(30 + 6 * 8, 40 + 3));  // B's first column after six cells
 }
 
+// The pen runs on past the right edge however long the line: it never wraps
+// round to the left and overprints the start of the line.
+TEST_F(Gtext, AVeryLongLineNeverComesBackOnTheScreen)
+{
+    const std::string text = std::string(8192, ' ') + "-I";
+    setcolor(15);
+    gtextxy(0, 50, text.c_str());
+    Expect("", 0, 50, 15);
+}
+
 TEST_F(Gtext, LineSettingsAreAsBeforeAndEmptyTextDrawsNothing)
 {
     setlinestyle(USERBIT_LINE, 0x1234, THICK_WIDTH);
