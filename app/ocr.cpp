@@ -38,9 +38,7 @@ static int MatchBottum(EventType*)
 
 static int ClearBottum(EventType*)
 {
-    if (!Clear.FreeMoment()) return 0;
-    PenClear(Image, Pen);
-    Str.SetStr("");
+    if (Clear.FreeMoment()) PenClear(Image, Str, Pen);
     return 0;
 }
 

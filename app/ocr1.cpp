@@ -85,9 +85,7 @@ static int registBottum1(EventType* evt)
 
 static int ClearBottum1(EventType*)
 {
-    if (!Clear1.FreeMoment()) return 0;
-    PenClear(Image1, Pen1);
-    Str1.SetStr("");
+    if (Clear1.FreeMoment()) PenClear(Image1, Str1, Pen1);
     return 0;
 }
 

@@ -86,8 +86,9 @@ int PenProcedure(FREE_AREA& area, PenState& pen, EventType* evt)
     return 0;
 }
 
-void PenClear(FREE_AREA& area, PenState& pen)
+void PenClear(FREE_AREA& area, StrMessage& text, PenState& pen)
 {
     area.Clear();
+    text.SetStr("");
     pen.UDflag = 1;
 }

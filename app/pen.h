@@ -5,6 +5,7 @@
 
 struct EventType;
 class FREE_AREA;
+class StrMessage;
 
 struct PenState {
     int UDflag = 0;     // the drawing changed since it was last saved
@@ -16,5 +17,5 @@ struct PenState {
 void PointerShape(FREE_AREA& area, EventType* evt);
 // The drawing area's procedure.
 int PenProcedure(FREE_AREA& area, PenState& pen, EventType* evt);
-// "Clear": wipe the area; the drawing changed.
-void PenClear(FREE_AREA& area, PenState& pen);
+// "Clear": wipe the area and the board's text display; the drawing changed.
+void PenClear(FREE_AREA& area, StrMessage& text, PenState& pen);
