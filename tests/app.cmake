@@ -1,8 +1,4 @@
 # ocrat end to end.
-add_library(e2e_support STATIC ${CMAKE_CURRENT_LIST_DIR}/support/e2e.cpp)
-target_include_directories(e2e_support PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR})
-target_link_libraries(e2e_support PUBLIC PNG::PNG)  # png_read.h
-
 add_executable(app_e2e_test ${CMAKE_CURRENT_LIST_DIR}/app_e2e_test.cpp)
 target_link_libraries(app_e2e_test PRIVATE e2e_support gtext_at GTest::gtest_main)
 target_compile_definitions(app_e2e_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocrat>")

@@ -1,14 +1,11 @@
 // End to end: the environment's own test program replayed headless on the
 // PC/AT machine; its snapshots, output, exit status and the machine's log.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "png_read.h"
+#include "support/e2e.h"
 
 namespace {
 
@@ -16,32 +13,18 @@ namespace {
 // at (20, 100) and "Up" at (100, 100); the board "Test" at (300, 200), 200 by
 // 100, active, with "Exit" at (60, 50) on it.
 struct EnvDemo : testing::Test {
-    std::string dir;
+    std::string dir = e2e::fresh_dir("envdemo");
     int status = -1;
     std::string out, log;
 
-    void SetUp() override
-    {
-        dir = testing::TempDir() + "envdemo_" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    }
-    static std::string Slurp(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     void Run(const std::string& script)
     {
-        std::ofstream(dir + "/s.talm") << script;
-        const std::string cmd = "cd '" + dir + "' && TALM_SCRIPT='" + dir + "/s.talm' TALM_LOG=log '" + ENVDEMO +
-                                "' >out 2>err";
-        const int raw = std::system(cmd.c_str());
-        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        out = Slurp(dir + "/out");
-        log = Slurp(dir + "/log");
-        ASSERT_EQ(Slurp(dir + "/err"), "");
+        e2e::write_file(dir + "/s.talm", script);
+        const e2e::Result r = e2e::run(ENVDEMO, dir, {"TALM_SCRIPT=" + dir + "/s.talm", "TALM_LOG=log"});
+        status = r.status;
+        out = r.out;
+        log = e2e::read_file(dir + "/log");
+        ASSERT_EQ(r.err, "");
     }
     IndexedPng Snap(const char* name)
     {

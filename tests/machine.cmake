@@ -22,7 +22,7 @@ target_link_libraries(front_test PRIVATE front GTest::gtest_main)
 gtest_discover_tests(front_test)
 
 add_executable(echo_test ${CMAKE_CURRENT_LIST_DIR}/echo/echo_test.cpp)
-target_link_libraries(echo_test PRIVATE PNG::PNG GTest::gtest_main)
+target_link_libraries(echo_test PRIVATE e2e_support GTest::gtest_main)
 target_compile_definitions(echo_test PRIVATE ECHO_EVENTS="$<TARGET_FILE:echo_events>")
 add_dependencies(echo_test echo_events)
 gtest_discover_tests(echo_test PROPERTIES TIMEOUT 120)

@@ -1,14 +1,13 @@
 // End to end: echo_events replays a script headless; what it prints, the
 // snapshots it leaves, its exit status and the machine's log are checked.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../png_read.h"
+#include "../support/e2e.h"
 
 namespace {
 
@@ -17,32 +16,17 @@ struct Outcome {
     std::string out, err, log;
 };
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct Echo : testing::Test {
-    std::string dir;
-    void SetUp() override {
-        dir = testing::TempDir() + "echo_" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    }
+    std::string dir = e2e::fresh_dir("echo");
     // Runs the program on `script` (written beside its snapshots) with the
-    // extra environment `env`.
+    // extra settings `env`, "NAME=value" separated by spaces.
     Outcome run(const std::string& script, const std::string& env = "") {
-        std::ofstream(dir + "/s.talm") << script;
-        std::string cmd = "cd '" + dir + "' && TALM_SCRIPT='" + dir + "/s.talm' TALM_LOG=log " + env + " '" +
-                          ECHO_EVENTS + "' >out 2>err";
-        int raw = std::system(cmd.c_str());
-        Outcome r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = slurp(dir + "/out");
-        r.err = slurp(dir + "/err");
-        r.log = slurp(dir + "/log");
-        return r;
+        e2e::write_file(dir + "/s.talm", script);
+        std::vector<std::string> settings = {"TALM_SCRIPT=" + dir + "/s.talm", "TALM_LOG=log"};
+        std::istringstream words(env);
+        for (std::string w; words >> w;) settings.push_back(w);
+        const e2e::Result r = e2e::run(ECHO_EVENTS, dir, settings);
+        return {r.status, r.out, r.err, e2e::read_file(dir + "/log")};
     }
 };
 
