@@ -127,8 +127,6 @@ struct Host {
     // returns false when no display can be had.
     virtual bool graphics_on() = 0;
     virtual void graphics_off() = 0;
-    // The picture changed; a window shows it within one refresh.
-    virtual void picture_changed() {}
     // A sound from the speaker: pitch in Hz, length in ms.
     virtual void beep(unsigned hz, unsigned ms) { (void)hz; (void)ms; }
 };

@@ -108,7 +108,6 @@ public:
 
     bool graphics_on() override { return win_ || open_window(); }
     void graphics_off() override { close_window(); }
-    void picture_changed() override {}
     void beep(unsigned hz, unsigned ms) override {
         dos::log("beep %u Hz %u ms", hz, ms);
         sound(hz, ms);

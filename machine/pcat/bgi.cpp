@@ -37,10 +37,6 @@ State st;
 
 pcat::Picture& pic() { return pcat::picture(); }
 
-void changed() {
-    if (dos::Host* h = dos::host()) h->picture_changed();
-}
-
 // The fixed patterns of styles 1 to 3 as the VGA driver has them; an unknown
 // style draws solid.
 uint16_t style_pattern(int style, unsigned upattern) {
@@ -113,7 +109,6 @@ void draw_line(long long x1, long long y1, long long x2, long long y2) {
         for (int oy = -1; oy <= 1; ++oy)
             for (int ox = -1; ox <= 1; ++ox) thin_line(x1 + ox, y1 + oy, x2 + ox, y2 + oy, c, xor_mode);
     }
-    changed();
 }
 
 // Clips [a, b] (either order) to [0, limit - 1]; false when nothing is left.
@@ -133,7 +128,6 @@ void fill_rect(long long l, long long t, long long r, long long b, int c) {
     pcat::Picture& p = pic();
     for (int y = y0; y <= y1; ++y) std::memset(&p.px[y * WIDTH + x0], c & 15, size_t(x1 - x0 + 1));
     ++p.generation;
-    changed();
 }
 
 // ---- flood fill --------------------------------------------------------------
@@ -232,7 +226,6 @@ void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) {
         dos::set_graphics(true);
         if (graphdriver) *graphdriver = VGA;
         if (graphmode) *graphmode = VGAHI;
-        changed();
         return;
     }
     // As the library does, the driver variable reports the failure.
@@ -261,7 +254,6 @@ void closegraph() {
     if (dos::Host* h = dos::host()) h->graphics_off();
     pic().graphics = false;
     dos::set_graphics(false);
-    changed();
 }
 
 void cleardevice() {
@@ -269,7 +261,6 @@ void cleardevice() {
     std::memset(p.px, 0, sizeof p.px);
     ++p.generation;
     st.cx = st.cy = 0;
-    changed();
 }
 
 int getmaxx() { return WIDTH - 1; }
@@ -319,7 +310,6 @@ void settextjustify(int horiz, int vert) {
 void putpixel(int x, int y, int color) {
     if (!pcat::Picture::inside(x, y)) return;
     pic().set(x, y, uint8_t(color & 15));
-    changed();
 }
 
 unsigned getpixel(int x, int y) { return pcat::Picture::inside(x, y) ? pic().get(x, y) : 0; }
@@ -368,7 +358,6 @@ void circle(int x, int y, int radius) {
             err += 2 * (dy - dx) + 1;
         }
     }
-    changed();
 }
 
 // Every angle gives the whole disc (the system asks only for 0 to 360): all
@@ -393,13 +382,11 @@ void pieslice(int x, int y, int stangle, int endangle, int radius) {
         std::memset(&p.px[py * WIDTH + x0], c, size_t(x1 - x0 + 1));
     }
     ++p.generation;
-    changed();
 }
 
 void floodfill(int x, int y, int border) {
     if (!pcat::Picture::inside(x, y) || pic().get(x, y) == border) return;
     scan_fill(x, y, border, fill_color());
-    changed();
 }
 
 // ---- images ------------------------------------------------------------------
@@ -458,5 +445,4 @@ void putimage(int left, int top, const void* bitmap, int op) {
         }
     }
     ++p.generation;
-    changed();
 }

@@ -88,7 +88,6 @@ void draw() {
             p.set(px, py, uint8_t((under & keep) ^ invert));
         }
     drv.drawn = true;
-    if (dos::Host* h = dos::host()) h->picture_changed();
 }
 
 void redraw() {
