@@ -14,8 +14,15 @@ static void Banner()
     Cls();
     Color(14);
     dos::printf("Character recognition workbench closed.\n");
-    Color(15);
-    dos::printf("Taught characters are kept in chrdata.tal beside the program.\n");
+    if (SaveCHRResult() == 0) {
+        Color(15);
+        dos::printf("Taught characters are kept in chrdata.tal beside the program.\n");
+    } else {
+        // The run's characters are lost: say so, and where the program tried.
+        Color(12);
+        dos::printf("The characters taught in this run could not be saved.\n");
+        dos::printf("Writing %s failed.\n", dos::truename(DataFile.c_str()).c_str());
+    }
     Color(7);
 }
 

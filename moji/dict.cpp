@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "moji.h"
 #include "mojidetail.h"
+#include "machine/dos/dos.h"
 #include "plio.h"
 
 CharData* CHR[CHR_MAX];
@@ -35,15 +37,56 @@ void FreeSlot(int n) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Reading the data file stops after this many bytes, so that a huge file of
+// junk never delays the start: 64 times a full table of 1024 lines of 255
+// bytes. The lines beyond it stay in the file, unread, as lines beyond the
+// 1024th do.
+constexpr long READ_BOUND = 64L * CHR_MAX * LINE_SIZE;
+
+// The reader's place in the file: bytes left before the bound, and bytes
+// read ahead and given back.
+struct Reader {
+    long left = READ_BOUND;
+    int back[3] = {};
+    int nback = 0;
+} reading;
+
+int ReadByte(FILE* fp) {
+    if (reading.nback > 0) return reading.back[--reading.nback];
+    if (reading.left <= 0) return EOF;
+    --reading.left;
+    return std::getc(fp);
+}
+
+void Unread(int c) {
+    if (c != EOF && reading.nback < 3) reading.back[reading.nback++] = c;
+}
+
+// A fresh read of a file: the bound starts again, and a UTF-8 byte-order mark
+// at its start (an editor's) is passed over.
+void StartReading(FILE* fp) {
+    reading = Reader{};
+    int b[3];
+    int n = 0;
+    while (n < 3 && (b[n] = ReadByte(fp)) != EOF) ++n;
+    if (n == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return;
+    while (n > 0) Unread(b[--n]);
+}
+
 // One line without its end; what does not fit in the buffer is read and
-// dropped, so the rest of a long line never passes for a line of its own.
-// -1 when no line is left.
+// dropped, so the rest of a long line never passes for a line of its own. A
+// line ends in LF (CR LF reads as LF) or in a CR alone, as some editors
+// write it. -1 when no line is left.
 int ReadLine(FILE* fp, char* buf) {
-    int c = std::fgetc(fp);
+    int c = ReadByte(fp);
     if (c == EOF) return -1;
     int n = 0;
-    for (; c != EOF && c != '\n'; c = std::fgetc(fp))
+    for (; c != EOF && c != '\n' && c != '\r'; c = ReadByte(fp))
         if (n < LINE_SIZE - 1) buf[n++] = char(c);
+    if (c == '\r') {
+        const int next = ReadByte(fp);
+        if (next != '\n') Unread(next);
+    }
     return n;
 }
 
@@ -112,6 +155,7 @@ void SetCHRDataDir(const char* dir) {
 int LoadCHR() {
     FILE* fp = PLIO_fopen(DataFile.c_str(), "r");
     if (!fp) return 1;
+    StartReading(fp);
     int n = 0, result = 0;
     while (n < CHR_MAX) {
         CharData* e = Slot(n);
@@ -136,23 +180,84 @@ int LoadCHR() {
     return result;
 }
 
-int SaveCHR() {
-    int from = 0;
-    if (FILE* fp = PLIO_fopen(DataFile.c_str(), "r")) {
-        std::fclose(fp);
-        from = LoadCount;
-    }
-    if (from >= CharCount) return 0;
-    // Appending creates a missing file just as writing would, and never
-    // empties one that exists but could not be read.
-    FILE* fp = PLIO_fopen(DataFile.c_str(), "a");
-    if (!fp) return 1;
-    int result = 0;
-    for (int i = from; i < CharCount && result == 0; ++i) result = CHR[i]->fOut(fp);
-    // Buffered lines reach the disk only here; a failure here is a failed save.
-    if (std::fclose(fp) != 0) result = 1;
+namespace {
+
+int SaveResult = 0;
+
+int Saved(int result) {
+    SaveResult = result;
     return result;
 }
+
+constexpr int CTRL_Z = 0x1A;
+
+// The old file's bytes up to its end-of-file mark (or its end), as they are,
+// then a line end where its last line has none, so that the lines added after
+// them are lines of their own. *mark is where the mark lies, or -1.
+bool CopyHead(FILE* old, FILE* out, long* mark) {
+    char buf[1 << 16];
+    long at = 0;
+    int last = EOF;
+    *mark = -1;
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, old)) > 0; at += long(n)) {
+        const void* z = std::memchr(buf, CTRL_Z, n);
+        const std::size_t keep = z ? std::size_t(static_cast<const char*>(z) - buf) : n;
+        if (keep > 0) {
+            if (std::fwrite(buf, 1, keep, out) != keep) return false;
+            last = static_cast<unsigned char>(buf[keep - 1]);
+        }
+        if (z) {
+            *mark = at + long(keep);
+            break;
+        }
+    }
+    if (std::ferror(old)) return false;
+    const char* end = last == EOF || last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
+    return std::fputs(end, out) >= 0;
+}
+
+// The mark and whatever follows it, as they were.
+bool CopyTail(FILE* old, FILE* out, long mark) {
+    if (fseeko(old, mark, SEEK_SET) != 0) return false;
+    char buf[1 << 16];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, old)) > 0;)
+        if (std::fwrite(buf, 1, n, out) != n) return false;
+    return !std::ferror(old);
+}
+
+}  // namespace
+
+// The file is never changed in place: a new one is written beside it (the old
+// bytes as they are, the new lines in front of an end-of-file mark so that the
+// next load still reads them) and takes its place only once it is whole on
+// the disk. A failure anywhere leaves the old file as it was.
+int SaveCHR() {
+    const bool exists = dos::file_exists(DataFile.c_str());
+    const int from = exists ? LoadCount : 0;
+    if (from >= CharCount) return Saved(0);
+    // A file that is there but cannot be read is kept, not replaced by the
+    // lines of this run alone.
+    FILE* old = nullptr;
+    if (exists && !(old = PLIO_fopen(DataFile.c_str(), "rb"))) return Saved(1);
+    FILE* out = dos::freplace_open(DataFile.c_str(), "w");
+    if (!out) {
+        if (old) std::fclose(old);
+        return Saved(1);
+    }
+    long mark = -1;
+    bool ok = true;
+    if (old) ok = dos::setmode(out, true) == 0 && CopyHead(old, out, &mark) && dos::setmode(out, false) == 0;
+    for (int i = from; i < CharCount && ok; ++i) ok = CHR[i]->fOut(out) == 0;
+    if (ok && mark >= 0) ok = dos::setmode(out, true) == 0 && CopyTail(old, out, mark);
+    if (old) std::fclose(old);
+    if (!ok) {
+        dos::freplace_abort(out);
+        return Saved(1);
+    }
+    return Saved(dos::freplace_close(out) == 0 ? 0 : 1);
+}
+
+int SaveCHRResult() { return SaveResult; }
 
 int matching(const int16_t* data) {
     // Above any sum of 26 differences, so the nearest entry always wins.
@@ -181,6 +286,7 @@ void MOJI_Reset() {
     for (int i = 0; i < CHR_MAX; ++i) FreeSlot(i);
     CharCount = 0;
     LoadCount = 0;
+    SaveResult = 0;
     DataFile = DATA_NAME;
     CHR_COLOR = 15;
 }

@@ -50,7 +50,11 @@ void SetCHRDataDir(const char* dir);
 int LoadCHR();
 // 0 done (or nothing to write), 1 the file could not be created, opened or
 // written.
+// The lines reach the disk whole or not at all: a failure leaves the file as
+// it was.
 int SaveCHR();
+// What the run's SaveCHR returned (0 while it has not run).
+int SaveCHRResult();
 // The character of the nearest entry, or -1 on an empty table.
 int matching(const int16_t* data);
 // 0 added, 2 table full or out of memory.

@@ -4,8 +4,12 @@
 // initialisation may have run.
 #include "machine/dos/dos.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
@@ -22,6 +26,7 @@ ConsoleInput* console = nullptr;
 int unget_byte = -1;   // ungetch's slot
 int second_byte = -1;  // scan code of a two-byte key, read next
 volatile std::sig_atomic_t break_flag = 0;
+volatile std::sig_atomic_t end_flag = 0;  // SIGTERM or SIGHUP arrived
 SignalHandler program_handler = nullptr;
 bool host_handler_installed = false;
 Host* the_host = nullptr;
@@ -68,6 +73,35 @@ std::string vformat(const char* fmt, va_list ap) {
 }
 
 void on_sigint(int) { raise_break(); }
+void on_end_signal(int) { end_flag = 1; }
+
+void catch_signal(int sig, void (*handler)(int)) {
+    struct sigaction sa = {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
+// The host's signals as DOS would see them. SIGINT is the break; SIGTERM
+// and SIGHUP (logging out, the terminal closed) ask to end as a closed
+// window does; a write past the file size limit is a failed write, as a full
+// disk is on DOS, not the end of the program.
+void install_host_signals() {
+    if (host_handler_installed) return;
+    host_handler_installed = true;
+    catch_signal(SIGINT, on_sigint);
+    catch_signal(SIGTERM, on_end_signal);
+    catch_signal(SIGHUP, on_end_signal);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// A pending SIGTERM or SIGHUP becomes a close request, outside the handler.
+void take_end_signal() {
+    if (!end_flag) return;
+    end_flag = 0;
+    request_close();
+}
 
 }  // namespace
 
@@ -175,6 +209,7 @@ bool byte_ready() { return unget_byte >= 0 || second_byte >= 0 || (console && co
 
 int kbhit() {
     if (the_host) the_host->poll(!byte_ready());
+    take_end_signal();
     check_break();
     return byte_ready() ? 1 : 0;
 }
@@ -214,14 +249,7 @@ SignalHandler signal(int sig, SignalHandler h) {
     if (sig != SIGINT_) return nullptr;
     SignalHandler old = program_handler;
     program_handler = h;
-    if (!host_handler_installed) {
-        struct sigaction sa = {};
-        sa.sa_handler = on_sigint;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &sa, nullptr);
-        host_handler_installed = true;
-    }
+    install_host_signals();
     return old;
 }
 
@@ -261,17 +289,46 @@ void delay(unsigned ms) {
 
 namespace {
 
+constexpr int CTRL_Z = 0x1A;  // the end-of-file mark of a DOS text file
+
 // A text-mode stream over a binary one: "\n" is CR LF on disk.
 struct TextFile {
     FILE* disk;
+    FILE* stream = nullptr;   // the stream the program holds
     bool cr_pending = false;  // a CR read last, not yet known to start CR LF
+    bool at_mark = false;     // reading met the end-of-file mark
+    bool binary = false;      // translation switched off by setmode
 };
+
+std::vector<TextFile*>& text_files() {
+    static std::vector<TextFile*> files;
+    return files;
+}
+
+TextFile* text_file_of(FILE* f) {
+    for (TextFile* t : text_files())
+        if (t->stream == f) return t;
+    return nullptr;
+}
+
+// The next byte as a text-mode read sees it: the end-of-file mark ends the
+// reading, as DOS's C run time ends it, and the bytes after it are never read.
+int text_getc(TextFile* t) {
+    if (t->at_mark) return EOF;
+    int c = std::fgetc(t->disk);
+    if (c == CTRL_Z && !t->binary) {
+        t->at_mark = true;
+        return EOF;
+    }
+    return c;
+}
 
 ssize_t text_read(void* cookie, char* buf, size_t size) {
     TextFile* t = static_cast<TextFile*>(cookie);
+    if (t->binary) return ssize_t(std::fread(buf, 1, size, t->disk));
     size_t n = 0;
     while (n < size) {
-        int c = std::fgetc(t->disk);
+        int c = text_getc(t);
         if (t->cr_pending) {
             t->cr_pending = false;
             if (c == '\n') {
@@ -296,6 +353,10 @@ ssize_t text_read(void* cookie, char* buf, size_t size) {
 
 ssize_t text_write(void* cookie, const char* buf, size_t size) {
     TextFile* t = static_cast<TextFile*>(cookie);
+    if (t->binary) {
+        size_t n = std::fwrite(buf, 1, size, t->disk);
+        return n ? ssize_t(n) : -1;
+    }
     for (size_t i = 0; i < size; ++i) {
         if (buf[i] == '\n' && std::fputc('\r', t->disk) == EOF) return i ? ssize_t(i) : -1;
         if (std::fputc(buf[i], t->disk) == EOF) return i ? ssize_t(i) : -1;
@@ -307,6 +368,7 @@ ssize_t text_write(void* cookie, const char* buf, size_t size) {
 int text_seek(void* cookie, off64_t* pos, int whence) {
     TextFile* t = static_cast<TextFile*>(cookie);
     t->cr_pending = false;
+    t->at_mark = false;
     if (fseeko(t->disk, *pos, whence) != 0) return -1;
     *pos = ftello(t->disk);
     return 0;
@@ -315,30 +377,239 @@ int text_seek(void* cookie, off64_t* pos, int whence) {
 int text_close(void* cookie) {
     TextFile* t = static_cast<TextFile*>(cookie);
     int r = std::fclose(t->disk);
+    std::vector<TextFile*>& files = text_files();
+    files.erase(std::remove(files.begin(), files.end(), t), files.end());
     delete t;
     return r;
 }
 
-}  // namespace
-
-FILE* fopen(const char* path, const char* mode) {
-    std::string host_mode;
-    bool binary = false;
-    for (const char* m = mode; *m; ++m) {
-        if (*m == 'b') binary = true;
-        if (*m != 't' && *m != 'b') host_mode += *m;
+int open_flags(const std::string& host_mode) {
+    const bool plus = host_mode.find('+') != std::string::npos;
+    switch (host_mode[0]) {
+    case 'r': return plus ? O_RDWR : O_RDONLY;
+    case 'w': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default: return -1;
     }
-    host_mode += 'b';
-    FILE* disk = std::fopen(path, host_mode.c_str());
-    if (!disk || binary) return disk;
+}
+
+// Only a regular file is opened: DOS opens no folder, and a fifo or a device
+// in a file's place would stall the program in its open or its first read.
+// The open itself never waits (O_NONBLOCK), so a fifo without a writer cannot
+// hold it up either.
+int open_regular(const char* path, int flags, mode_t perms) {
+    int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, perms);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+FILE* stream_over(int fd, const std::string& host_mode, bool binary) {
+    FILE* disk = ::fdopen(fd, host_mode.c_str());
+    if (!disk) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (binary) return disk;
     cookie_io_functions_t io = {text_read, text_write, text_seek, text_close};
     TextFile* t = new TextFile{disk};
     FILE* f = fopencookie(t, host_mode.c_str(), io);
     if (!f) {
         std::fclose(disk);
         delete t;
+        return nullptr;
     }
+    t->stream = f;
+    text_files().push_back(t);
     return f;
+}
+
+// Mode letters as DOS's C run time takes them: 't' text (the default), 'b' binary.
+std::string host_mode_of(const char* mode, bool* binary) {
+    std::string host_mode;
+    *binary = false;
+    for (const char* m = mode; *m; ++m) {
+        if (*m == 'b') *binary = true;
+        if (*m != 't' && *m != 'b') host_mode += *m;
+    }
+    return host_mode + 'b';
+}
+
+// A file being written beside the one it will replace.
+struct Replacement {
+    FILE* stream;
+    std::string target;  // the file it replaces
+    std::string temp;    // the new file, beside it
+};
+
+std::vector<Replacement>& replacements() {
+    static std::vector<Replacement> r;
+    return r;
+}
+
+std::string folder_of(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool no_write_bits(mode_t m) { return (m & 0222) == 0; }
+
+}  // namespace
+
+FILE* fopen(const char* path, const char* mode) {
+    bool binary = false;
+    std::string host_mode = host_mode_of(mode, &binary);
+    int flags = open_flags(host_mode);
+    if (flags < 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    int fd = open_regular(path, flags, 0666);
+    return fd < 0 ? nullptr : stream_over(fd, host_mode, binary);
+}
+
+int setmode(FILE* f, bool binary) {
+    TextFile* t = text_file_of(f);
+    if (!t || std::fflush(f) != 0) return -1;
+    t->binary = binary;
+    return 0;
+}
+
+bool file_exists(const char* path) {
+    struct stat st;
+    return ::lstat(path, &st) == 0;
+}
+
+std::string truename(const char* path) {
+    std::string p = path;
+    std::size_t slash = p.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+    std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+    if (char* real = ::realpath(folder.c_str(), nullptr)) {
+        std::string full = real;
+        std::free(real);
+        return full == "/" ? "/" + name : full + "/" + name;
+    }
+    if (!p.empty() && p[0] == '/') return p;
+    char cwd[4096];
+    return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + p : p;
+}
+
+FILE* freplace_open(const char* path, const char* mode) {
+    bool binary = false;
+    std::string host_mode = host_mode_of(mode, &binary);
+    if (host_mode[0] != 'w') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    // A link is followed: what it points at is replaced, and the link stays.
+    std::string target = path;
+    struct stat st;
+    bool existed = ::lstat(path, &st) == 0;
+    if (existed && S_ISLNK(st.st_mode)) {
+        char* real = ::realpath(path, nullptr);
+        if (!real) return nullptr;
+        target = real;
+        std::free(real);
+        existed = ::stat(target.c_str(), &st) == 0;
+    }
+    // A read-only file or folder stays as it is, for every user: DOS's
+    // read-only attribute holds for everyone.
+    if (existed && (!S_ISREG(st.st_mode) || no_write_bits(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    const std::string folder = folder_of(target);
+    struct stat fst;
+    if (::stat(folder.c_str(), &fst) != 0) return nullptr;
+    if (no_write_bits(fst.st_mode)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    static unsigned serial = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string temp = target + ".new" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return nullptr;
+        }
+        // The new file keeps the permissions of the one it replaces.
+        if (existed) ::fchmod(fd, st.st_mode & 07777);
+        FILE* f = stream_over(fd, host_mode, binary);
+        if (!f) {
+            ::unlink(temp.c_str());
+            return nullptr;
+        }
+        replacements().push_back({f, target, temp});
+        return f;
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
+namespace {
+
+// The bytes reach the disk before the name is changed, so that after a crash
+// or a power cut the file is either the old one or the whole new one.
+bool finish(FILE* f) {
+    if (std::fflush(f) != 0 || std::ferror(f)) return false;
+    int fd = -1;
+    if (TextFile* t = text_file_of(f)) {
+        if (std::fflush(t->disk) != 0) return false;
+        fd = ::fileno(t->disk);
+    } else {
+        fd = ::fileno(f);
+    }
+    return fd >= 0 && ::fsync(fd) == 0;
+}
+
+bool take_replacement(FILE* f, Replacement* out) {
+    std::vector<Replacement>& r = replacements();
+    for (std::size_t i = 0; i < r.size(); ++i)
+        if (r[i].stream == f) {
+            *out = r[i];
+            r.erase(r.begin() + long(i));
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+int freplace_close(FILE* f) {
+    Replacement r;
+    if (!take_replacement(f, &r)) return -1;
+    bool ok = finish(f);
+    if (std::fclose(f) != 0) ok = false;
+    // The file it replaces may have become read-only meanwhile.
+    struct stat st;
+    if (ok && ::stat(r.target.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || no_write_bits(st.st_mode))) ok = false;
+    if (ok && ::rename(r.temp.c_str(), r.target.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(r.temp.c_str());
+        return -1;
+    }
+    int dir = ::open(folder_of(r.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return 0;
+}
+
+void freplace_abort(FILE* f) {
+    Replacement r;
+    if (!take_replacement(f, &r)) return;
+    std::fclose(f);
+    ::unlink(r.temp.c_str());
 }
 
 void* farmalloc(unsigned long n) {
@@ -353,7 +624,10 @@ void farheap_fail_after(long n) { fail_after = n; }
 
 // ---- the host ------------------------------------------------------------------------
 
-void set_host(Host* h) { the_host = h; }
+void set_host(Host* h) {
+    the_host = h;
+    if (h) install_host_signals();
+}
 
 Host* host() { return the_host; }
 
@@ -367,6 +641,7 @@ void request_close() {
 }
 
 bool take_close_request() {
+    take_end_signal();
     bool r = close_flag;
     close_flag = false;
     return r;
@@ -388,5 +663,55 @@ void log(const char* fmt, ...) {
     std::fprintf(f, "%s\n", s.c_str());
     std::fflush(f);
 }
+
+// ---- the program's path -----------------------------------------------------------
+
+namespace {
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The file PATH finds for `name`, as a shell's search finds it: the first
+// executable regular file in the folders of PATH (an empty entry is the current
+// folder). Where the running program's own file is known, only a file that is
+// that program counts, so a namesake earlier in PATH is passed over.
+std::string found_on_path(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/bin:/usr/bin";
+    struct stat self;
+    const bool known = ::stat("/proc/self/exe", &self) == 0;
+    std::size_t at = 0;
+    for (;;) {
+        std::size_t colon = folders.find(':', at);
+        std::string folder = folders.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+        std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        struct stat st;
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0 &&
+            (!known || same_file(st, self)))
+            return candidate;
+        if (colon == std::string::npos) return std::string();
+        at = colon + 1;
+    }
+}
+
+char* program_path = nullptr;  // kept for the program's whole life
+
+// DOS hands a program its full path. Here a program started by a bare name
+// was found through PATH, and is given the path of the file found there before
+// its main runs, so that what it keeps beside itself is found wherever it is
+// started from. A path with a '/' (a link included) is left as it stands, and
+// so is a name PATH does not lead to this program.
+void give_program_its_path(int argc, char** argv, char**) {
+    if (argc < 1 || !argv || !argv[0] || !*argv[0] || std::strchr(argv[0], '/')) return;
+    std::string found = found_on_path(argv[0]);
+    if (found.empty()) return;
+    program_path = ::strdup(found.c_str());
+    if (program_path) argv[0] = program_path;
+}
+
+// The C run time calls the functions of .init_array with the program's
+// arguments, before main and before any static object is built.
+__attribute__((section(".init_array"), used)) void (*give_path_entry)(int, char**, char**) = give_program_its_path;
+
+}  // namespace
 
 }  // namespace dos

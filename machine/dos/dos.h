@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace dos {
 
@@ -101,7 +102,27 @@ void delay(unsigned ms); // waits; nothing is polled meanwhile
 
 // fopen as a DOS program sees it: in text mode (no 'b' in the mode) "\n" is
 // CR LF on disk and CR LF reads back as "\n"; a lone LF reads as "\n" too.
+// Only a regular file is opened; a folder, fifo or device gives null. In
+// text mode a Ctrl-Z (1Ah) ends the reading, as DOS's run time ends it.
 FILE* fopen(const char* path, const char* mode);
+// Switches a text-mode stream from dos::fopen to binary (true) or back, as
+// DOS's setmode does for a handle; the stream is flushed first. -1 for a
+// stream that is not one of dos::fopen's text streams.
+int setmode(FILE* f, bool binary);
+// Whether anything is there by that name (DOS: get file attributes).
+bool file_exists(const char* path);
+// The full path of a file, whether or not it exists (DOS: TRUENAME).
+std::string truename(const char* path);
+
+// A file replaced whole or not at all. freplace_open ("w" or "wb") writes a
+// new file beside `path`, leaving `path` alone; it refuses a read-only file or
+// folder and anything that is not a regular file. freplace_close syncs the new
+// file and renames it over `path` (a link is followed, the link stays); on any
+// failure the new file is removed, `path` is as it was and the result is -1.
+// freplace_abort drops the new file.
+FILE* freplace_open(const char* path, const char* mode);
+int freplace_close(FILE* f);
+void freplace_abort(FILE* f);
 
 void* farmalloc(unsigned long n);
 void farfree(void* p);
@@ -135,8 +156,10 @@ Host* host();
 // Drivers call this when the program reads the mouse (tells the host).
 void mouse_polled();
 
-// Host rule: closing the window (or the end of a replayed script) asks the
-// environment to end. The flag is set by the host and taken by the program.
+// Host rule: closing the window (or the end of a replayed script, or SIGTERM
+// or SIGHUP) asks the environment to end. The flag is set by the host (a
+// signal only marks itself, and becomes the request at the next keyboard check
+// or look at the flag) and taken by the program.
 void request_close();
 bool take_close_request();
 
