@@ -16,11 +16,13 @@ struct Fake {
     static inline std::vector<std::string> log;
     static inline uint8_t px[4 * 2] = {0, 1, 2, 3, 15, 14, 13, 12};
 
-    static front::Machine machine() {
+    // Snapshots read the 4 by 2 picture; scripts may point anywhere on a
+    // screen of the size given.
+    static front::Machine machine(int width = 4, int height = 2) {
         front::Machine m;
         m.name = "fake";
-        m.width = 4;
-        m.height = 2;
+        m.width = width;
+        m.height = height;
         m.colours = 16;
         m.palette = [](uint8_t rgb[256][3]) {
             for (int i = 0; i < 16; ++i) rgb[i][0] = rgb[i][1] = rgb[i][2] = uint8_t(i * 17);
@@ -43,7 +45,7 @@ struct Fake {
 front::Script parse(const std::string& text, const std::string& file = "dir/s.talm") {
     front::Script s;
     std::string error;
-    EXPECT_TRUE(front::parse_script(text, file, Fake::machine(), &s, &error)) << error;
+    EXPECT_TRUE(front::parse_script(text, file, Fake::machine(16, 8), &s, &error)) << error;
     return s;
 }
 
@@ -53,7 +55,7 @@ struct Replay : testing::Test {
         Fake::log.clear();
         dos::take_close_request();
     }
-    void start(const std::string& text) { host = front::make_replay(Fake::machine(), parse(text)); }
+    void start(const std::string& text) { host = front::make_replay(Fake::machine(16, 8), parse(text)); }
     // Polls the keyboard once and the mouse three times, as the main loop does.
     void pass(int n = 1) {
         for (int i = 0; i < n; ++i) {
@@ -66,7 +68,7 @@ struct Replay : testing::Test {
 }  // namespace
 
 TEST(Script, CommandsExpandIntoSteps) {
-    front::Script s = parse("# comment\n\n  move 1 2\nrel -3 4\nclick 5 6\r\ndrag 0 0 10 -3\n"
+    front::Script s = parse("# comment\n\n  move 1 2\nrel -3 4\nclick 5 6\r\ndrag 0 3 10 0\n"
                             "key F5\ntype a b\nwait 7\nsnap out.png\nsnap /abs.png\nclose\ndown right\nup left\n");
     std::vector<std::string> got;
     for (const front::Step& st : s.steps)
@@ -74,7 +76,7 @@ TEST(Script, CommandsExpandIntoSteps) {
                       st.text + "@" + std::to_string(st.line));
     std::vector<std::string> want = {
         "0:1,2,@3",         "1:-3,4,@4",       "0:5,6,@5",      "2:0,0,@5",   "3:0,0,@5",  // move rel click
-        "0:0,0,@6",         "2:0,0,@6",        "0:3,-1,@6",     "0:6,-2,@6",  "0:10,-3,@6",
+        "0:0,3,@6",         "2:0,0,@6",        "0:3,2,@6",      "0:6,1,@6",   "0:10,0,@6",
         "3:0,0,@6",                                                                          // drag
         "4:0,0,F5@7",       "4:0,0,a@8",       "4:0,0, @8",     "4:0,0,b@8",                 // key, type
         "5:7,0,@9",         "6:0,0,dir/out.png@10", "6:0,0,/abs.png@11", "7:0,0,@12",

@@ -42,6 +42,10 @@ struct Step {
     int line = 0;
 };
 
+// A script is refused beyond this many steps (click, drag and type count
+// each of the steps they expand into).
+constexpr std::size_t MAX_STEPS = std::size_t(1) << 24;
+
 struct Script {
     std::string file;
     std::vector<Step> steps;

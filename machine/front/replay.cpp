@@ -36,6 +36,7 @@ private:
     long since_ = 0;  // the first step too waits until the program is polling steadily
     uint32_t now_ = 0;
     uint32_t hold_until_ = 0;           // set by `wait`
+    bool held_[2] = {false, false};     // buttons the script has pressed and not let go
     bool closing_ = false;
     long polls_after_close_ = 0;
     uint32_t closed_at_ = 0;
@@ -52,9 +53,11 @@ private:
     // Takes the next step if this poll suits it; true when input was given.
     bool step(bool keyboard) {
         if (next_ == s_.steps.size()) {
+            if (let_go()) return step(keyboard);
             if (!closing_) begin_close();
             return false;
         }
+        if (s_.steps[next_].op == Op::close && let_go()) return step(keyboard);
         const Step& st = s_.steps[next_];
         switch (st.op) {
         case Op::key:
@@ -91,8 +94,11 @@ private:
         switch (st.op) {
         case Op::move: m_.mouse_to(st.a, st.b); break;
         case Op::rel: m_.mouse_by(st.a, st.b); break;
-        case Op::down: m_.mouse_button(st.a, true); break;
-        case Op::up: m_.mouse_button(st.a, false); break;
+        case Op::down:
+        case Op::up:
+            m_.mouse_button(st.a, st.op == Op::down);
+            if (st.a == 0 || st.a == 1) held_[st.a] = st.op == Op::down;
+            break;
         default: break;
         }
     }
@@ -100,6 +106,19 @@ private:
     void snap(const Step& st) {
         if (!write_png(st.text, m_))
             dos::eprintf("%s:%d: cannot write the snapshot %s\n", s_.file.c_str(), st.line, st.text.c_str());
+    }
+
+    // Before the window closes, the hand lets go of the buttons it still
+    // holds, each as a step of its own, so that a drag under way ends and the
+    // program can see the close. True when steps were added.
+    bool let_go() {
+        const int line = next_ > 0 ? s_.steps[next_ - 1].line : 0;
+        std::vector<Step> ups;
+        for (int b = 0; b < 2; ++b)
+            if (held_[b]) ups.push_back(Step{Op::up, b, 0, {}, line});
+        if (ups.empty()) return false;
+        s_.steps.insert(s_.steps.begin() + long(next_), ups.begin(), ups.end());
+        return true;
     }
 
     // The script's end closes the window, as a person would.

@@ -1,5 +1,7 @@
 // Input scripts: read and checked whole before the program starts, so that a
 // typing error never shows up halfway through a replay.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -58,7 +60,34 @@ std::string folder_of(const std::string& file) {
 }
 
 void add(Script* s, const Line& l, Op op, int a = 0, int b = 0, std::string text = {}) {
+    if (s->steps.size() >= MAX_STEPS)
+        throw Bad{"the script is longer than " + std::to_string(MAX_STEPS) + " steps"};
     s->steps.push_back(Step{op, a, b, std::move(text), l.number});
+}
+
+// A point the pointer can be at: on the screen. Anything else is a typing
+// error, and off-screen drags would make steps without end.
+void on_screen(const Machine& m, int x, int y) {
+    if (x < 0 || x >= m.width)
+        throw Bad{"x " + std::to_string(x) + " is off the screen (0.." + std::to_string(m.width - 1) + ")"};
+    if (y < 0 || y >= m.height)
+        throw Bad{"y " + std::to_string(y) + " is off the screen (0.." + std::to_string(m.height - 1) + ")"};
+}
+
+// Host motion: a mouse reports at most a 16-bit count of mickeys.
+int mickeys(const std::string& w) {
+    const int v = number(w);
+    if (v < -32768 || v > 32767) throw Bad{"'" + w + "' is more mickeys than a mouse reports (-32768..32767)"};
+    return v;
+}
+
+// A control byte (other than a TAB between words) has no place in a line,
+// and a NUL would cut a key name short.
+void plain_text(const std::string& raw) {
+    for (char c : raw) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7F) throw Bad{"control byte " + std::to_string(u) + " in the line"};
+    }
 }
 
 void drag(Script* s, const Line& l, int x1, int y1, int x2, int y2) {
@@ -74,10 +103,13 @@ void drag(Script* s, const Line& l, int x1, int y1, int x2, int y2) {
 void command(Script* s, const Line& l, const Machine& m) {
     const std::string& c = l.words[0];
     const std::vector<std::string>& w = l.words;
-    if (c == "move" || c == "rel" || c == "click") {
-        arity(l, 2, (c + (c == "rel" ? " DX DY" : " X Y")).c_str());
+    if (c == "rel") {
+        arity(l, 2, "rel DX DY");
+        add(s, l, Op::rel, mickeys(w[1]), mickeys(w[2]));
+    } else if (c == "move" || c == "click") {
+        arity(l, 2, (c + " X Y").c_str());
         int x = number(w[1]), y = number(w[2]);
-        if (c == "rel") return add(s, l, Op::rel, x, y);
+        on_screen(m, x, y);
         add(s, l, Op::move, x, y);
         if (c == "click") {
             add(s, l, Op::down, 0);
@@ -88,7 +120,10 @@ void command(Script* s, const Line& l, const Machine& m) {
         add(s, l, c == "down" ? Op::down : Op::up, button(w[1]));
     } else if (c == "drag") {
         arity(l, 4, "drag X1 Y1 X2 Y2");
-        drag(s, l, number(w[1]), number(w[2]), number(w[3]), number(w[4]));
+        int x1 = number(w[1]), y1 = number(w[2]), x2 = number(w[3]), y2 = number(w[4]);
+        on_screen(m, x1, y1);
+        on_screen(m, x2, y2);
+        drag(s, l, x1, y1, x2, y2);
     } else if (c == "key") {
         arity(l, 1, "key NAME");
         if (!m.key_known(w[1].c_str())) throw Bad{"unknown key '" + w[1] + "'"};
@@ -126,6 +161,12 @@ bool parse_script(const std::string& text, const std::string& file, const Machin
     for (int number = 1; std::getline(in, raw); ++number) {
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         Line l{file, number, split(raw), {}};
+        try {
+            plain_text(raw);
+        } catch (const Bad& b) {
+            *error = file + ":" + std::to_string(number) + ": " + b.message;
+            return false;
+        }
         if (l.words.empty() || l.words[0][0] == '#') continue;
         std::size_t start = raw.find(l.words[0]) + l.words[0].size();
         std::size_t text_at = raw.find_first_not_of(" \t", start);
@@ -142,6 +183,13 @@ bool parse_script(const std::string& text, const std::string& file, const Machin
 }
 
 bool load_script(const std::string& file, const Machine& m, Script* out, std::string* error) {
+    // Only a regular file: a folder would read as an empty script, and a fifo
+    // or a device could hold the start up for good.
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *error = file + ": cannot read the script: not a regular file";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         *error = file + ": cannot read the script";

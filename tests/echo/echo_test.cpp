@@ -72,7 +72,8 @@ struct EchoDrivers : Echo, testing::WithParamInterface<const char*> {};
 INSTANTIATE_TEST_SUITE_P(Mouse, EchoDrivers, testing::Values("ms", "nec"));
 
 TEST_P(EchoDrivers, OnePollFindsKeyMoveAndPressInThatOrder) {
-    Outcome r = run("key g\nkey a\nmove 100 200\ndown left\nsnap shot.png\n",
+    // The wait lets the gathering end before the script's end lets the button go.
+    Outcome r = run("key g\nkey a\nmove 100 200\ndown left\nsnap shot.png\nwait 200\n",
                 std::string("TALM_MOUSE=") + GetParam());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -80,7 +81,8 @@ TEST_P(EchoDrivers, OnePollFindsKeyMoveAndPressInThatOrder) {
               "103 0 0 320 240\n"
               "97 0 0 320 240\n"    // gathered: the key with the old position and buttons,
               "-5 0 0 100 200\n"    // the move with the new position and the old left state,
-              "-1 1 0 100 200\n");  // the press with both new
+              "-1 1 0 100 200\n"    // the press with both new,
+              "-2 0 0 100 200\n");  // and the script's end letting it go
     IndexedPng png;
     ASSERT_TRUE(read_indexed_png(dir + "/shot.png", &png));
     expect_desktop_words_and_pointer(png, 100, 200);
