@@ -2,6 +2,7 @@
 // and written on disk in a directory of the test's own.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <csignal>
@@ -351,3 +352,177 @@ TEST_F(Dict, RandomBytesLoadWhatTheyCan) {
 }
 
 }  // namespace
+
+// ---- the data file as other programs and faults leave it -------------------------
+
+namespace {
+
+const std::string N_LINE = "N\t1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n";
+
+std::string Loaded() {
+    std::string got;
+    for (int i = 0; i < CharCount; ++i) got += char(CHR[i]->Char());
+    return got;
+}
+
+// Files in the test's folder other than the data file: a save leaves none.
+std::vector<std::string> Strays(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != "chrdata.tal") names.push_back(e.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+// Each file loads what the engine can read, takes one more taught character
+// and saves: the old bytes stay as they were, the new line lands where the
+// next load reads it, and that load gives back the old entries and the new.
+TEST_F(Dict, SaveKeepsWhatOtherProgramsLeftAndTheNextLoadReadsTheNewLine) {
+    const std::string a = "a\t1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26";
+    const std::string b = "b\t1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,2";
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string loads;
+        std::string after;  // the file once 'N' is saved
+    } cases[] = {
+        {"CR LF lines", a + "\r\n" + b + "\r\n", "ab", a + "\r\n" + b + "\r\n" + N_LINE},
+        {"LF lines", a + "\n" + b + "\n", "ab", a + "\n" + b + "\n" + N_LINE},
+        {"a cut last line", a + "\r\n" + b, "ab", a + "\r\n" + b + "\r\n" + N_LINE},
+        {"a line cut in its middle", a + "\r\nb\t1,2", "a", a + "\r\nb\t1,2\r\n" + N_LINE},
+        {"cut between CR and LF", a + "\r", "a", a + "\r\n" + N_LINE},
+        {"CR alone as the line end", a + "\r" + b + "\r", "ab", a + "\r" + b + "\r\n" + N_LINE},
+        {"Ctrl-Z at the end", a + "\r\n\x1A", "a", a + "\r\n" + N_LINE + "\x1A"},
+        {"Ctrl-Z and junk after it", a + "\r\n\x1A" + b + "\r\n", "a", a + "\r\n" + N_LINE + "\x1A" + b + "\r\n"},
+        {"Ctrl-Z right after a cut line", a + "\x1A", "a", a + "\r\n" + N_LINE + "\x1A"},
+        {"Ctrl-Z alone", "\x1A", "", N_LINE + "\x1A"},
+        {"a byte-order mark", bom + a + "\r\n", "a", bom + a + "\r\n" + N_LINE},
+        {"NUL bytes", a + "\r\n" + std::string(3, '\0') + "\r\n" + b + "\r\n", "ab",
+         a + "\r\n" + std::string(3, '\0') + "\r\n" + b + "\r\n" + N_LINE},
+        {"an empty file", "", "", N_LINE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MOJI_Reset();
+        SetCHRDataDir(dir.c_str());
+        Write(c.before);
+        ASSERT_EQ(LoadCHR(), 0);
+        EXPECT_EQ(Loaded(), c.loads);
+        Teach('N', Filled(1));
+        ASSERT_EQ(SaveCHR(), 0);
+        EXPECT_EQ(Bytes(), c.after);
+        EXPECT_EQ(Strays(dir), std::vector<std::string>{});
+        MOJI_Reset();
+        SetCHRDataDir(dir.c_str());
+        ASSERT_EQ(LoadCHR(), 0);
+        EXPECT_EQ(Loaded(), c.loads + "N");
+    }
+}
+
+// What is in the file's place and cannot be replaced stays as it is; the
+// save says so, and no half-made file is left beside it.
+TEST_F(Dict, SaveThatCannotReplaceTheFileLeavesEverythingAsItWas) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& dir, const fs::path& file);
+        void (*undo)(const fs::path& dir, const fs::path& file);
+    } cases[] = {
+        {"a read-only file", [](const fs::path&, const fs::path& f) { fs::permissions(f, fs::perms::owner_read); },
+         [](const fs::path&, const fs::path& f) { fs::permissions(f, fs::perms::owner_all); }},
+        {"a read-only folder",
+         [](const fs::path& d, const fs::path&) {
+             fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         [](const fs::path& d, const fs::path&) { fs::permissions(d, fs::perms::owner_all); }},
+        {"a folder in its place",
+         [](const fs::path&, const fs::path& f) {
+             fs::remove(f);
+             fs::create_directory(f);
+         },
+         [](const fs::path&, const fs::path& f) { fs::remove(f); }},
+        {"a fifo in its place",
+         [](const fs::path&, const fs::path& f) {
+             fs::remove(f);
+             ASSERT_EQ(mkfifo(f.c_str(), 0644), 0);
+         },
+         [](const fs::path&, const fs::path& f) { fs::remove(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MOJI_Reset();
+        SetCHRDataDir(dir.c_str());
+        Write(T_LINE);
+        ASSERT_EQ(LoadCHR(), 0);
+        Teach('N', Filled(1));
+        c.make(dir, file());
+        const bool was_file = fs::is_regular_file(file());
+        EXPECT_EQ(SaveCHR(), 1);
+        EXPECT_EQ(SaveCHRResult(), 1);
+        EXPECT_EQ(fs::is_regular_file(file()), was_file);
+        if (was_file) {
+            EXPECT_EQ(Bytes(), T_LINE);
+        }
+        EXPECT_EQ(Strays(dir), std::vector<std::string>{});
+        c.undo(dir, file());
+    }
+}
+
+TEST_F(Dict, SaveThroughALinkReplacesWhatItPointsAt) {
+    const fs::path real = dir / "real.tal";
+    std::ofstream(real, std::ios::binary) << T_LINE;
+    fs::create_symlink(real, file());
+    ASSERT_EQ(LoadCHR(), 0);
+    Teach('N', Filled(1));
+    ASSERT_EQ(SaveCHR(), 0);
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(Bytes(), T_LINE + N_LINE);
+}
+
+TEST_F(Dict, SaveKeepsTheFilesPermissions) {
+    Write(T_LINE);
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(LoadCHR(), 0);
+    Teach('N', Filled(1));
+    ASSERT_EQ(SaveCHR(), 0);
+    EXPECT_EQ(fs::status(file()).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(Dict, LoadOfAFifoOrDeviceNeverWaits) {
+    ASSERT_EQ(mkfifo(file().c_str(), 0644), 0);
+    EXPECT_EQ(LoadCHR(), 1);
+    for (const char* device : {"/dev/zero", "/dev/null", "/dev/urandom"}) {
+        MOJI_Reset();
+        DataFile = device;
+        EXPECT_EQ(LoadCHR(), 1) << device;
+        EXPECT_EQ(CharCount, 0);
+    }
+}
+
+TEST_F(Dict, LoadOfManyLinesAndOfAHugeFileStopsInTime) {
+    std::string line = "x\t1";
+    for (int k = 1; k < CHR_FEATURE_SIZE; ++k) line += ",0";
+    std::string many;
+    for (int i = 0; i < 100000; ++i) many += line + "\r\n";
+    Write(many);
+    ASSERT_EQ(LoadCHR(), 0);
+    EXPECT_EQ(CharCount, CHR_MAX);
+
+    // 20 MiB of lines that hold no entry, then one that does: reading stops
+    // at 16 MiB, before it.
+    MOJI_Reset();
+    SetCHRDataDir(dir.c_str());
+    std::string junk(255, 'j');
+    junk += "\r\n";
+    {
+        std::ofstream out(file(), std::ios::binary);
+        for (long n = 0; n < (20L << 20); n += long(junk.size())) out << junk;
+        out << line << "\r\n";
+    }
+    ASSERT_EQ(LoadCHR(), 0);
+    EXPECT_EQ(CharCount, 0);
+    Teach('N', Filled(1));
+    ASSERT_EQ(SaveCHR(), 0);  // the unread lines stay in the file
+    EXPECT_GT(fs::file_size(file()), uintmax_t(20) << 20);
+}
