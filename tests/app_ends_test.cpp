@@ -1,0 +1,273 @@
+// ocrat end to end at the edges of a run: started by a bare name through
+// PATH, ended by a signal or by a script that stops at any moment, saving
+// onto a file it may not change or cannot grow, and scripts that are refused.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/e2e.h"
+
+namespace {
+
+// "TAL1" uncovered, a T drawn and taught: the data file gets one line.
+const char* const TEACH_T =
+    "drag 320 58 320 278\nclick 430 210\n"
+    "drag 240 100 300 100\ndrag 270 100 270 160\nclick 385 118\ntype T\nclick 385 98\n";
+const char* const EXIT1 = "click 385 158\n";  // "TAL1"'s "Exit"
+const std::string KEPT_LINE = "Taught characters are kept in chrdata.tal beside the program.\n";
+
+int Lines(const std::string& s) {
+    int n = 0;
+    for (size_t i = 0; i + 1 < s.size(); ++i)
+        if (s[i] == '\r' && s[i + 1] == '\n') ++n;
+    return n;
+}
+
+// One run of ocrat with what e2e::run cannot set: argv[0], a file size limit,
+// a signal sent once a file has appeared.
+struct Launch {
+    std::string program = TALM_OCRAT;
+    std::string argv0;        // empty: the program's path
+    std::string dir;          // the current folder
+    std::vector<std::string> env;
+    long fsize = -1;          // RLIMIT_FSIZE, -1: none
+    int signal = 0;           // sent once `signal_after` exists
+    std::string signal_after;
+
+    e2e::Result run() const {
+        const std::string out = dir + "/.out", err = dir + "/.err";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+            if (fsize >= 0) {
+                rlimit lim = {rlim_t(fsize), rlim_t(fsize)};
+                setrlimit(RLIMIT_FSIZE, &lim);
+            }
+            dup2(open("/dev/null", O_RDONLY), 0);
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            const std::string name = argv0.empty() ? program : argv0;
+            char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
+            if (name.find('/') == std::string::npos)
+                execvp(name.c_str(), argv);  // found through PATH, as a shell finds it
+            else
+                execv(program.c_str(), argv);
+            _exit(127);
+        }
+        if (signal) {
+            for (int i = 0; i < 3000 && !e2e::exists(signal_after); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            kill(pid, signal);
+        }
+        int st = 0;
+        waitpid(pid, &st, 0);
+        e2e::Result r;
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        r.out = e2e::read_file(out);
+        r.err = e2e::read_file(err);
+        unlink(out.c_str());
+        unlink(err.c_str());
+        return r;
+    }
+};
+
+struct Ocrat {
+    std::string dir = e2e::fresh_dir("ends");
+    Launch l;
+    // Started through a link of its own, so its data file is in its folder.
+    Ocrat() {
+        EXPECT_EQ(0, symlink(TALM_OCRAT, (dir + "/ocrat").c_str()));
+        l.program = dir + "/ocrat";
+        l.dir = dir;
+        l.env = {"TALM_SCRIPT=" + dir + "/run.talm", "TALM_LOG=" + dir + "/log"};
+    }
+    e2e::Result go(const std::string& script) {
+        e2e::write_file(dir + "/run.talm", script);
+        return l.run();
+    }
+    std::string data() const { return e2e::read_file(dir + "/chrdata.tal"); }
+    bool has_data() const { return e2e::exists(dir + "/chrdata.tal"); }
+};
+
+TEST(OcratPath, ABareNameKeepsItsDataBesideTheFilePathFound) {
+    Ocrat r;
+    const std::string bin = r.dir + "/bin", elsewhere = r.dir + "/elsewhere";
+    ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
+    ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0755));
+    ASSERT_EQ(0, symlink(TALM_OCRAT, (bin + "/ocrat").c_str()));
+    r.l.argv0 = "ocrat";
+    r.l.dir = elsewhere;
+    r.l.env.push_back("PATH=" + r.dir + "/nothing-here:" + bin + ":/usr/bin:/bin");
+    e2e::Result res = r.go(std::string(TEACH_T) + EXIT1);
+    EXPECT_EQ(0, res.status) << res.err;
+    EXPECT_EQ(1, Lines(e2e::read_file(bin + "/chrdata.tal")));
+    EXPECT_FALSE(e2e::exists(elsewhere + "/chrdata.tal"));
+    // Started again from yet another folder, it finds what it taught.
+    r.l.dir = r.dir;
+    res = r.go(EXIT1);
+    EXPECT_EQ(0, res.status) << res.err;
+    EXPECT_EQ(std::string::npos, res.out.find("Data Load Error")) << res.out;
+}
+
+// The script holds the program in a long wait once it has taught a T; the
+// signal comes during the wait. Had it no effect, the key after the wait
+// would decide the status.
+TEST(OcratSignals, TermAndHangUpEndAsExitDoesAndSave) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        Ocrat r;
+        r.l.signal = sig;
+        r.l.signal_after = r.dir + "/taught.png";
+        const e2e::Result res = r.go(std::string(TEACH_T) + "snap taught.png\nwait 1000000\nkey Ctrl-C\n");
+        EXPECT_EQ(0, res.status) << res.err;
+        EXPECT_EQ(1, Lines(r.data()));
+        EXPECT_NE(std::string::npos, res.out.find(KEPT_LINE)) << res.out;
+        EXPECT_EQ(std::string::npos, res.out.find("User Break")) << res.out;
+    }
+}
+
+TEST(OcratSignals, InterruptIsTheBreakAndSavesNothing) {
+    Ocrat r;
+    r.l.signal = SIGINT;
+    r.l.signal_after = r.dir + "/taught.png";
+    const e2e::Result res = r.go(std::string(TEACH_T) + "snap taught.png\nwait 1000000\n" + EXIT1);
+    EXPECT_EQ(1, res.status) << res.err;
+    const std::string tail = "User Break.\a\ncompel stop ... Environment System \"KORVALIS\"";
+    ASSERT_GE(res.out.size(), tail.size()) << res.out;
+    EXPECT_EQ(tail, res.out.substr(res.out.size() - tail.size()));
+    EXPECT_FALSE(r.has_data());
+    EXPECT_NE(std::string::npos, e2e::read_file(r.dir + "/log").find("break"));
+}
+
+// Wherever the script stops, buttons held are let go, the close is taken
+// and what was taught is saved.
+TEST(OcratScriptEnd, EndsAndSavesInAnyState) {
+    struct Case {
+        const char* what;
+        const char* tail;
+    } cases[] = {
+        {"dragging the wide board by its title bar", "move 320 280\ndown left\nmove 330 300\nmove 340 320\n"},
+        {"dragging TAL1 off the screen's edge", "move 300 55\ndown left\nmove 0 55\n"},
+        {"drawing with the left button", "move 250 120\ndown left\nmove 260 130\n"},
+        {"rubbing with the right button", "move 250 120\ndown right\nmove 260 130\n"},
+        {"both buttons down", "move 250 120\ndown left\ndown right\n"},
+        {"the registration board open", "click 385 118\n"},
+        {"pressing a button", "move 385 98\ndown left\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ocrat r;
+        const e2e::Result res = r.go(std::string(TEACH_T) + c.tail);
+        EXPECT_EQ(0, res.status) << res.err;
+        EXPECT_EQ(1, Lines(r.data()));
+        EXPECT_NE(std::string::npos, res.out.find(KEPT_LINE)) << res.out;
+    }
+}
+
+TEST(OcratSave, AFailedSaveSaysSoAndWhereAndKeepsTheFile) {
+    // Larger than all the program writes to standard output, which is a
+    // file here under the same limit.
+    std::string before;
+    for (int i = 0; i < 20; ++i) before += "a\t1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26\r\n";
+    struct Case {
+        const char* what;
+        bool read_only;
+        long fsize;
+    } cases[] = {
+        {"a read-only file", true, -1},
+        {"a file size limit", false, long(before.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ocrat r;
+        e2e::write_file(r.dir + "/chrdata.tal", before);
+        if (c.read_only) chmod((r.dir + "/chrdata.tal").c_str(), 0444);
+        r.l.fsize = c.fsize;
+        const e2e::Result res = r.go(std::string(TEACH_T) + EXIT1);
+        EXPECT_EQ(0, res.status) << res.err;
+        EXPECT_EQ(before, r.data());
+        EXPECT_EQ(std::string::npos, res.out.find(KEPT_LINE)) << res.out;
+        EXPECT_NE(std::string::npos, res.out.find("could not be saved")) << res.out;
+        char* real = realpath(r.dir.c_str(), nullptr);
+        EXPECT_NE(std::string::npos, res.out.find("Writing " + std::string(real) + "/chrdata.tal failed.\n")) << res.out;
+        std::free(real);
+        // The message box's two bells: "Data Save Error" was shown.
+        EXPECT_NE(std::string::npos, e2e::read_file(r.dir + "/log").find("beep 896 Hz 125 ms\nbeep 896 Hz 125 ms\n"));
+    }
+}
+
+TEST(OcratLoad, WhatStandsInTheDataFilesPlaceNeverHoldsTheStartUp) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"a fifo", [](const std::string& p) { ASSERT_EQ(0, mkfifo(p.c_str(), 0644)); }},
+        {"a link to /dev/zero", [](const std::string& p) { ASSERT_EQ(0, symlink("/dev/zero", p.c_str())); }},
+        {"a folder", [](const std::string& p) { ASSERT_EQ(0, mkdir(p.c_str(), 0755)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ocrat r;
+        c.make(r.dir + "/chrdata.tal");
+        const e2e::Result res = r.go(std::string(TEACH_T) + EXIT1);
+        EXPECT_EQ(0, res.status) << res.err;
+        EXPECT_EQ(0u, res.out.find("Data Load Error\a\n")) << res.out;
+        EXPECT_NE(std::string::npos, res.out.find("could not be saved")) << res.out;
+    }
+}
+
+TEST(OcratLoad, AFileEndingInCtrlZKeepsItAndTheNextRunReadsTheNewLine) {
+    Ocrat r;
+    const std::string old = "a\t1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26\r\n";
+    e2e::write_file(r.dir + "/chrdata.tal", old + "\x1A");
+    e2e::Result res = r.go(std::string(TEACH_T) + EXIT1);
+    EXPECT_EQ(0, res.status) << res.err;
+    const std::string data = r.data();
+    EXPECT_EQ(0u, data.find(old + "T\t"));
+    EXPECT_EQ(data.size() - 3, data.find("\r\n\x1A"));
+    // "Match" on the next run: the T is read back, not taken for character 26.
+    res = r.go("drag 320 58 320 278\nclick 430 210\ndrag 242 102 302 102\ndrag 272 102 272 158\nclick 385 98\n"
+               "snap match.png\n" + std::string(EXIT1));
+    EXPECT_EQ(0, res.status) << res.err;
+    EXPECT_EQ(data, r.data());
+}
+
+TEST(OcratScript, BadScriptsAreRefusedWithStatus2) {
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string error;
+    } cases[] = {
+        {"a drag far off the screen", "drag 0 0 100000 0\n", "run.talm:1: x 100000 is off the screen (0..639)"},
+        {"a huge drag", "move 1 1\ndrag -1000000 -1000000 1000000 1000000\n", "run.talm:2: x -1000000 is off the screen"},
+        {"a NUL in a key name", std::string("key a\0b\n", 8), "run.talm:1: control byte 0 in the line"},
+        {"an escape in a line", "type a\x1b[2J\n", "run.talm:1: control byte 27 in the line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ocrat r;
+        const e2e::Result res = r.go(c.script);
+        EXPECT_EQ(2, res.status);
+        EXPECT_NE(std::string::npos, res.err.find(c.error)) << res.err;
+        EXPECT_FALSE(r.has_data());
+    }
+    Ocrat r;
+    ASSERT_EQ(0, mkdir((r.dir + "/folder.talm").c_str(), 0755));
+    r.l.env[0] = "TALM_SCRIPT=" + r.dir + "/folder.talm";
+    const e2e::Result res = r.l.run();
+    EXPECT_EQ(2, res.status);
+    EXPECT_NE(std::string::npos, res.err.find("not a regular file")) << res.err;
+}
+
+}  // namespace
