@@ -9,3 +9,9 @@ cmake -S "$root" -B "$root/build-test" -DTALM_SANITIZE=ON
 cmake --build "$root/build-test" -j"$jobs"
 cd "$root/build-test"
 ctest --output-on-failure -j"$jobs" "$@"
+# The fuzz targets, briefly (TALM_FUZZ_SECONDS each, 0 to leave them out);
+# only for the whole suite, not for a chosen part of it.
+seconds=${TALM_FUZZ_SECONDS:-20}
+if [ $# -eq 0 ] && [ "$seconds" != 0 ]; then
+    "$root/fuzz/run.sh" "$seconds"
+fi
