@@ -6,3 +6,14 @@ target_link_libraries(app_ends_test PRIVATE e2e_support GTest::gtest_main)
 target_compile_definitions(app_ends_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocrat>")
 add_dependencies(app_ends_test ocrat)
 gtest_discover_tests(app_ends_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+
+# ocrat with the soak's observer between the machine and its front end.
+add_executable(ocrat_watched ${CMAKE_SOURCE_DIR}/app/ocrmain.cpp ${CMAKE_SOURCE_DIR}/machine/pcat/boot.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/soak/watch.cpp)
+target_link_libraries(ocrat_watched PRIVATE app_at front)
+target_link_options(ocrat_watched PRIVATE -Wl,--wrap=main)
+
+# The random soak, a few thousand steps; tests/soak/soak.py runs longer ones.
+add_test(NAME soak_ocrat COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/soak/soak.py
+         --watched $<TARGET_FILE:ocrat_watched> --twin $<TARGET_FILE:ocrat> --seed 7 --steps 2500 --runs 2)
+set_tests_properties(soak_ocrat PROPERTIES TIMEOUT 600)
