@@ -346,3 +346,17 @@ TEST_F(Machine98, ConsoleOutputVectorStartsAsTheHostsOutput) {
     EXPECT_STREQ(buf, "Hi\n");
     std::fclose(tmp);
 }
+
+// A BEL on standard output while the board is on sounds the PC-9801's beep,
+// whether standard output is the console (through INT 29h) or a file.
+TEST_F(Machine98, BellOnStandardOutputSoundsThePc98Beep) {
+    Host98 host;
+    dos::set_host(&host);
+    ASSERT_EQ(GAinit(0), 0);
+    dos::write_stdout("\a", 1);
+    GAterm(0);
+    dos::write_stdout("\a", 1);  // graphics off: no sound
+    ASSERT_EQ(host.beeps.size(), 1u);
+    EXPECT_EQ(host.beeps[0], std::make_pair(pc98::BEEP_HZ, pc98::BEEP_MS));
+    dos::set_host(nullptr);
+}

@@ -43,6 +43,7 @@ void reset(MouseDriver d) {
     reset_keyboard();
     reset_ports();
     dos::set_graphics(false);
+    dos::set_bell(BEEP_HZ, BEEP_MS);
     dos::set_console_input(keyboard_console());
 }
 
