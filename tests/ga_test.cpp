@@ -11,6 +11,7 @@
 #include "machine/front/front.h"
 #include "machine/pc98/ga.h"
 #include "machine/pc98/pc98.h"
+#include "png_read.h"
 
 namespace {
 
@@ -469,4 +470,34 @@ TEST_F(Board, DrawingRegistersSavedAndRestored) {
     EXPECT_EQ(GAgetPixel(23, 27), 1);
     EXPECT_EQ(GAgetPixel(17, 27), 0);
     EXPECT_EQ(GAgetPixel(31, 27), 0);
+}
+
+// A snapshot is what a person sees: the visual plane with the cursor laid
+// over it, in the board's palette.
+TEST_F(Board, SnapshotShowsTheCursorOverThePicture) {
+    const uint8_t rgb[3] = {10, 20, 30};
+    GAsetPalette(rgb, 5);
+    GAboxFill(0, 0, 1023, 767, 5);
+    uint8_t and_mask[128], xor_mask[128] = {};
+    std::memset(and_mask, 0xFF, sizeof and_mask);
+    xor_mask[4 * 2] = 0xC0;  // row 2: two pixels inverted
+    GAsetCursor(and_mask, xor_mask);
+    GAdrawCursor(1000, 700);
+    std::string file = testing::TempDir() + "ga_snapshot.png";
+    front::Machine m = pc98::front_machine();
+    ASSERT_TRUE(front::write_png(file, m));
+    IndexedPng png;
+    ASSERT_TRUE(read_indexed_png(file, &png));
+    std::remove(file.c_str());
+    ASSERT_EQ(png.width, 1024);
+    ASSERT_EQ(png.height, 768);
+    ASSERT_TRUE(png.indexed);
+    EXPECT_EQ(png.palette[5].red, 10);
+    EXPECT_EQ(png.palette[5].blue, 30);
+    EXPECT_EQ(png.palette[250].red, 250);  // the grey ramp GAinit loads
+    EXPECT_EQ(png.at(1000, 702), 250);
+    EXPECT_EQ(png.at(1001, 702), 250);
+    EXPECT_EQ(png.at(1002, 702), 5);
+    EXPECT_EQ(png.at(1000, 701), 5);
+    EXPECT_EQ(GAgetPixel(1000, 702), 5);
 }
