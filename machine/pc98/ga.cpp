@@ -395,7 +395,10 @@ void GAtriangleFill(int x1, int y1, int x2, int y2, int x3, int y3, int c) {
     long long top = std::max(cl.t, std::min({py[0], py[1], py[2]}));
     long long bottom = std::min(cl.b, std::max({py[0], py[1], py[2]}));
     if (empty(cl) || top > bottom) return;
-    std::vector<long long> lo(size_t(bottom - top + 1), LLONG_MAX), hi(lo.size(), LLONG_MIN);
+    // Kept between calls: a sector is hundreds of triangles.
+    static long long lo[HEIGHT], hi[HEIGHT];
+    std::fill(lo, lo + (bottom - top + 1), LLONG_MAX);
+    std::fill(hi, hi + (bottom - top + 1), LLONG_MIN);
     for (int e = 0; e < 3; ++e) {
         long long xa = px[e], ya = py[e], xb = px[(e + 1) % 3], yb = py[(e + 1) % 3];
         Rect rows = {cl.l, top, cl.r, bottom};
