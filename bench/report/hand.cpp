@@ -245,15 +245,25 @@ Strokes Hand::Write(char ch, const Variation& v) const
 {
     FT_Face f = Face(face);
     FT_Set_Pixel_Sizes(f, 0, FT_UInt(pixels));
-    const double a = v.degrees * std::numbers::pi / 180;
-    const FT_Matrix m = {FT_Fixed(std::lround(v.scale * std::cos(a) * 65536)),
-                         FT_Fixed(std::lround(-v.scale * std::sin(a) * 65536)),
-                         FT_Fixed(std::lround(v.scale * std::sin(a) * 65536)),
-                         FT_Fixed(std::lround(v.scale * std::cos(a) * 65536))};
-    const Bitmap glyph = Render(f, ch, &m);
-    const Box box = InkBox(glyph);
+    auto render = [&](double scale) {
+        const double a = v.degrees * std::numbers::pi / 180;
+        const FT_Matrix m = {FT_Fixed(std::lround(scale * std::cos(a) * 65536)),
+                             FT_Fixed(std::lround(-scale * std::sin(a) * 65536)),
+                             FT_Fixed(std::lround(scale * std::sin(a) * 65536)),
+                             FT_Fixed(std::lround(scale * std::cos(a) * 65536))};
+        return Render(f, ch, &m);
+    };
+    Bitmap glyph = render(v.scale);
+    Box box = InkBox(glyph);
     Strokes out;
     if (box.empty()) return out;
+    // A character too wide or too tall for the box is written smaller, as a
+    // hand would, rather than cut off at the pen's reach.
+    const int reach = SIDE - 2 * PEN_MARGIN - 4, size = std::max(box.x1 - box.x0, box.y1 - box.y0) + 1;
+    if (size > reach) {
+        glyph = render(v.scale * reach / size);
+        box = InkBox(glyph);
+    }
 
     // The ink's box centred in the area, then moved by the hand's shift;
     // what would fall where the pen cannot go is left out.

@@ -34,9 +34,6 @@ namespace {
 const std::string CHARS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr int TAUGHT = 5;   // samples a writer may teach of each character
 constexpr int READ = 10;    // further samples of each character that are read
-constexpr int OWN_K[] = {1, 2, 3, 5};
-constexpr int OTHER_K[] = {1, 2, 3};
-constexpr int BLUE = 1, RED = 12;
 // The sample sheet: characters that look alike, side by side, one hand a row.
 const std::string SHEET = "0OD1I8B2Z5SHM";
 constexpr int CELL = AREA_EX - AREA_BX - 3;  // the drawing area's inside
@@ -65,6 +62,20 @@ using Clock = std::chrono::steady_clock;
 
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
+// The machine is shared: of a few runs of the same call, the fastest is the
+// one nothing else got in the way of.
+template <class F>
+double Fastest(F call)
+{
+    double best = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        const Clock::time_point t0 = Clock::now();
+        call();
+        best = std::min(best, Micros(Clock::now() - t0));
+    }
+    return best;
+}
+
 double feature_micros = 0;  // GetFeature, per character
 long feature_calls = 0;
 
@@ -89,9 +100,7 @@ Writer Samples(const Hand& hand)
         for (Vector& f : v) {
             Draw(hand.Write(ch, RandomVariation(rng)));
             if (&f == &v.front() && SHEET.find(ch) != std::string::npos) AddToSheet(SHEET.find(ch));
-            const Clock::time_point t0 = Clock::now();
-            ReadArea(f.data());
-            feature_micros += Micros(Clock::now() - t0);
+            feature_micros += Fastest([&] { ReadArea(f.data()); });
             ++feature_calls;
         }
         w.samples.push_back(std::move(v));
@@ -114,22 +123,23 @@ struct Tally {
 // confusion[truth][read]
 using Confusion = std::map<std::pair<char, char>, long>;
 
-// Teaches the first k samples of each character of every writer in
-// `teachers`, then reads the read samples of `reader`.
-Tally Run(const std::vector<const Writer*>& teachers, int k, const Writer& reader, Confusion* confusion)
+// How many samples of each character each writer teaches.
+using Lesson = std::vector<std::pair<const Writer*, int>>;
+
+// Teaches the lesson, then reads the read samples of `reader`.
+Tally Run(const Lesson& lesson, const Writer& reader, Confusion* confusion)
 {
     MOJI_Reset();
     SetCHR_COLOR(0);
     Tally t;
-    for (const Writer* w : teachers)
+    for (const auto& [w, k] : lesson)
         for (size_t c = 0; c < CHARS.size(); ++c)
             for (int s = 0; s < k; ++s)
                 if (CharRegister(CHARS[c], w->samples[c][size_t(s)].data()) == 0) ++t.entries;
     for (size_t c = 0; c < CHARS.size(); ++c)
         for (int s = TAUGHT; s < TAUGHT + READ; ++s) {
-            const Clock::time_point t0 = Clock::now();
-            const int got = matching(reader.samples[c][size_t(s)].data());
-            t.match_micros += Micros(Clock::now() - t0);
+            int got = 0;
+            t.match_micros += Fastest([&] { got = matching(reader.samples[c][size_t(s)].data()); });
             ++t.reads;
             if (got == CHARS[c])
                 ++t.right;
@@ -139,6 +149,39 @@ Tally Run(const std::vector<const Writer*>& teachers, int k, const Writer& reade
     return t;
 }
 
+// One way of teaching, tried with several k on every writer in turn.
+struct Series {
+    std::string name;   // in the tables
+    std::string label;  // in the plot
+    std::string column; // in the table of hands
+    int colour;
+    std::vector<int> k;
+    // The lesson for reading `reader` with k samples; empty when it cannot
+    // be given (no other writer, or more than the dictionary holds).
+    Lesson (*lesson)(const std::vector<Writer>& all, const Writer& reader, int k);
+    std::vector<std::vector<Tally>> by;  // [writer][k]
+    std::vector<Tally> all;              // [k], every writer together
+};
+
+Lesson Own(const std::vector<Writer>&, const Writer& reader, int k) { return {{&reader, k}}; }
+
+Lesson Others(const std::vector<Writer>& all, const Writer& reader, int k, int own)
+{
+    Lesson l;
+    int entries = own;
+    for (const Writer& w : all)
+        if (&w != &reader) l.push_back({&w, k}), entries += k;
+    if (l.empty() || entries * int(CHARS.size()) > CHR_MAX) return {};
+    if (own > 0) l.push_back({&reader, own});
+    return l;
+}
+
+Lesson Independent(const std::vector<Writer>& all, const Writer& reader, int k) { return Others(all, reader, k, 0); }
+
+// A shared data file: one sample of each character from every other writer,
+// then k of one's own.
+Lesson Shared(const std::vector<Writer>& all, const Writer& reader, int k) { return Others(all, reader, 1, k); }
+
 std::string Fixed(double v, int digits)
 {
     char b[32];
@@ -146,51 +189,43 @@ std::string Fixed(double v, int digits)
     return b;
 }
 
-struct Report {
-    std::vector<std::string> hands;
-    std::vector<Tally> own, other;                     // per k, all writers together
-    std::vector<std::vector<Tally>> own_by, other_by;  // [writer][k]
-    Confusion confusion;
-};
-
-std::string Tables(const Report& r)
+std::string Tables(const std::vector<std::string>& hands, const std::vector<Series>& series, const Confusion& confusion)
 {
     std::ostringstream o;
     const double feature = feature_micros / double(std::max(1L, feature_calls));
-    o << "Digits and capitals (" << CHARS.size() << " characters), " << r.hands.size() << " hands, "
-      << READ << " samples of each character read per hand.\n\n";
+    o << "Digits and capitals (" << CHARS.size() << " characters), " << hands.size() << " hands, " << READ
+      << " samples of each character read per hand.\n\n";
     o << "| Taught | Entries | Read | Correct | Time per character read |\n";
     o << "|---|---:|---:|---:|---:|\n";
-    auto row = [&](const std::string& what, const Tally& t) {
-        const double match = t.match_micros / double(std::max(1L, t.reads));
-        o << "| " << what << " | " << t.entries << " | " << t.reads << " | " << Fixed(t.Percent(), 1) << " % | "
-          << Fixed(feature + match, 1) << " µs (features " << Fixed(feature, 1) << ", matching " << Fixed(match, 1)
-          << ") |\n";
-    };
-    for (size_t i = 0; i < r.own.size(); ++i)
-        row("own hand, k = " + std::to_string(OWN_K[i]), r.own[i]);
-    for (size_t i = 0; i < r.other.size(); ++i)
-        row("every other hand, k = " + std::to_string(OTHER_K[i]) + " each", r.other[i]);
-    o << "\nEntries: the taught characters in the dictionary for one reader (the largest). "
-         "Time: GetFeature over the drawing area plus the nearest-neighbour search, mean per character.\n\n";
+    for (const Series& s : series)
+        for (size_t i = 0; i < s.all.size(); ++i) {
+            const Tally& t = s.all[i];
+            const double match = t.match_micros / double(std::max(1L, t.reads));
+            o << "| " << s.name << ", k = " << s.k[i] << " | " << t.entries << " | " << t.reads << " | "
+              << Fixed(t.Percent(), 1) << " % | " << Fixed(feature + match, 1) << " µs (features "
+              << Fixed(feature, 1) << ", matching " << Fixed(match, 1) << ") |\n";
+        }
+    o << "\nEntries: the characters in the dictionary when one hand is read. "
+         "Time: GetFeature over the drawing area plus the nearest-neighbour search, per character, "
+         "the fastest of three runs.\n\n";
 
-    o << "| Hand |";
-    for (int k : OWN_K) o << " own, k = " << k << " |";
-    for (size_t i = 0; i < r.other.size(); ++i) o << " others, k = " << OTHER_K[i] << " |";
-    o << "\n|---|";
-    for (size_t i = 0; i < std::size(OWN_K) + r.other.size(); ++i) o << "---:|";
-    o << "\n";
-    for (size_t h = 0; h < r.hands.size(); ++h) {
-        o << "| " << r.hands[h] << " |";
-        for (const Tally& t : r.own_by[h]) o << " " << Fixed(t.Percent(), 1) << " % |";
-        for (const Tally& t : r.other_by[h]) o << " " << Fixed(t.Percent(), 1) << " % |";
+    o << "Correct by hand: own k (own hand), shared k (own k after 1 of every other hand), others k (every "
+         "other hand, k each).\n\n| Hand |";
+    std::string rule = "|---|";
+    for (const Series& s : series)
+        for (size_t i = 0; i < s.all.size(); ++i) o << " " << s.column << " " << s.k[i] << " |", rule += "---:|";
+    o << "\n" << rule << "\n";
+    for (size_t h = 0; h < hands.size(); ++h) {
+        o << "| " << hands[h] << " |";
+        for (const Series& s : series)
+            for (size_t i = 0; i < s.all.size(); ++i) o << " " << Fixed(s.by[h][i].Percent(), 1) << " % |";
         o << "\n";
     }
 
     // Confusions counted both ways round: O read as 0 and 0 read as O are one pair.
     std::map<std::pair<char, char>, long> pairs;
     long errors = 0;
-    for (const auto& [tr, n] : r.confusion) {
+    for (const auto& [tr, n] : confusion) {
         pairs[{std::min(tr.first, tr.second), std::max(tr.first, tr.second)}] += n;
         errors += n;
     }
@@ -204,8 +239,8 @@ std::string Tables(const Report& r)
     for (size_t i = 0; i < order.size() && i < 12; ++i) {
         const auto [a, b] = order[i].second;
         auto way = [&](char t, char g) {
-            const auto it = r.confusion.find({t, g});
-            return std::string(1, t) + " read as " + g + ": " + std::to_string(it == r.confusion.end() ? 0 : it->second);
+            const auto it = confusion.find({t, g});
+            return std::string(1, t) + " read as " + g + ": " + std::to_string(it == confusion.end() ? 0 : it->second);
         };
         o << "| " << a << " " << b << " | " << order[i].first << " | "
           << Fixed(100.0 * double(order[i].first) / double(std::max(1L, errors)), 1) << " % | " << way(a, b) << " | "
@@ -230,59 +265,58 @@ int main(int argc, char** argv)
     if (paths.empty()) paths.assign(std::begin(FONTS), std::end(FONTS));
 
     BoardMachine();
-    std::vector<std::unique_ptr<Hand>> hands;
-    Report r;
+    std::vector<std::string> hands;
     std::vector<Writer> writers;
     for (const std::string& p : paths) {
-        auto h = std::make_unique<Hand>();
+        Hand h;
         std::string why;
-        if (!h->Open(p, CHARS, &why)) {
+        if (!h.Open(p, CHARS, &why)) {
             std::printf("skipped %s: %s\n", p.c_str(), why.c_str());
             continue;
         }
-        writers.push_back(Samples(*h));
-        r.hands.push_back(h->Name());
+        writers.push_back(Samples(h));
+        hands.push_back(h.Name());
     }
     if (writers.empty()) {
         std::fprintf(stderr, "moji_report: no handwriting font to read\n");
         return 1;
     }
 
-    for (const Writer& w : writers) {
-        std::vector<Tally> own, other;
-        for (int k : OWN_K) own.push_back(Run({&w}, k, w, &r.confusion));
-        std::vector<const Writer*> rest;
-        for (const Writer& v : writers)
-            if (&v != &w) rest.push_back(&v);
-        if (!rest.empty())
-            for (int k : OTHER_K)
-                if (int(rest.size() * CHARS.size()) * k <= CHR_MAX) other.push_back(Run(rest, k, w, &r.confusion));
-        r.own_by.push_back(own);
-        r.other_by.push_back(other);
+    std::vector<Series> series = {
+        {"own hand", "own hand, k samples", "own", 1, {1, 2, 3, 5}, Own, {}, {}},
+        {"own hand after 1 of every other hand", "own k after others' 1 each", "shared", 2, {1, 2, 3, 5}, Shared, {}, {}},
+        {"every other hand, each", "other hands, k each", "others", 12, {1, 2, 3}, Independent, {}, {}},
+    };
+    Confusion confusion;
+    for (Series& s : series) {
+        // A k is kept only when every writer could be read with it.
+        std::vector<int> ks;
+        for (int k : s.k) {
+            bool given = true;
+            for (const Writer& w : writers) given = given && !s.lesson(writers, w, k).empty();
+            if (given) ks.push_back(k);
+        }
+        s.k = ks;
+        s.all.resize(ks.size());
+        for (const Writer& w : writers) {
+            std::vector<Tally> row;
+            for (size_t i = 0; i < ks.size(); ++i) {
+                row.push_back(Run(s.lesson(writers, w, ks[i]), w, &confusion));
+                s.all[i].Add(row.back());
+            }
+            s.by.push_back(row);
+        }
     }
-    r.own.resize(std::size(OWN_K));
-    r.other.resize(r.other_by.front().size());
-    for (size_t h = 0; h < writers.size(); ++h) {
-        for (size_t i = 0; i < r.own.size(); ++i) r.own[i].Add(r.own_by[h][i]);
-        for (size_t i = 0; i < r.other.size(); ++i) r.other[i].Add(r.other_by[h][i]);
-    }
+    std::erase_if(series, [](const Series& s) { return s.k.empty(); });
 
-    const std::string tables = Tables(r);
+    const std::string tables = Tables(hands, series, confusion);
     std::fputs(tables.c_str(), stdout);
     const std::string md = out + "/recognition.md", png = out + "/recognition.png", samples = out + "/samples.png";
     std::ofstream(md) << tables;
     std::vector<Curve> curves;
-    curves.push_back({"own hand, k samples", BLUE, {}, {}});
-    for (size_t i = 0; i < r.own.size(); ++i) {
-        curves.back().k.push_back(OWN_K[i]);
-        curves.back().percent.push_back(r.own[i].Percent());
-    }
-    if (!r.other.empty()) {
-        curves.push_back({"other hands, k samples each", RED, {}, {}});
-        for (size_t i = 0; i < r.other.size(); ++i) {
-            curves.back().k.push_back(OTHER_K[i]);
-            curves.back().percent.push_back(r.other[i].Percent());
-        }
+    for (const Series& s : series) {
+        curves.push_back({s.label, s.colour, s.k, {}});
+        for (const Tally& t : s.all) curves.back().percent.push_back(t.Percent());
     }
     if (!PlotCurves(png, "Digits and capitals read correctly", curves)) {
         std::fprintf(stderr, "moji_report: cannot write %s\n", png.c_str());
