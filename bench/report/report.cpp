@@ -8,17 +8,16 @@
 // curve of recognition against the samples taught to DIR/recognition.png,
 // and the first sample of the most confused characters of each hand, as the
 // drawing area shows them, to DIR/samples.png (DIR is the current directory
-// unless given). Without FONT arguments it
-// reads the fonts of the packages scripts/setup.sh installs. A font that is
-// not there is skipped with a line saying so; with none at all the status
-// is 1.
+// unless given). Without FONT arguments it reads the fonts of the packages
+// scripts/setup.sh installs. A font that is not there is skipped with a line
+// saying so; with none at all the status is 1.
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,7 +119,7 @@ struct Tally {
     }
 };
 
-// confusion[truth][read]
+// How often each character (first) was read as another (second).
 using Confusion = std::map<std::pair<char, char>, long>;
 
 // How many samples of each character each writer teaches.
@@ -312,7 +311,14 @@ int main(int argc, char** argv)
     const std::string tables = Tables(hands, series, confusion);
     std::fputs(tables.c_str(), stdout);
     const std::string md = out + "/recognition.md", png = out + "/recognition.png", samples = out + "/samples.png";
-    std::ofstream(md) << tables;
+    std::error_code made;
+    std::filesystem::create_directories(out, made);
+    std::ofstream file(md);
+    file << tables;
+    if (!file.flush()) {
+        std::fprintf(stderr, "moji_report: cannot write %s\n", md.c_str());
+        return 1;
+    }
     std::vector<Curve> curves;
     for (const Series& s : series) {
         curves.push_back({s.label, s.colour, s.k, {}});
