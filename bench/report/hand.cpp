@@ -123,10 +123,12 @@ std::vector<std::vector<Point>> Trace(const Bitmap& b)
                 }
         return false;
     };
+    // Walked ink beside p, other than the last few points of p's own stroke.
     auto joint = [&](Point p, const std::vector<Point>& s, Point* out) {
+        const auto recent = s.end() - std::min<ptrdiff_t>(3, ptrdiff_t(s.size()));
         for (int i : ORDER) {
             const Point q{p.x + NX[i], p.y + NY[i]};
-            if (walked(q.x, q.y) && std::find(s.end() - std::min<ptrdiff_t>(3, ptrdiff_t(s.size())), s.end(), q) == s.end()) {
+            if (walked(q.x, q.y) && std::find(recent, s.end(), q) == s.end()) {
                 *out = q;
                 return true;
             }

@@ -70,7 +70,13 @@ bool WritePicture(const std::string& path, int width, int height, const uint8_t*
 {
     picture = px;
     picture_size = size_t(width) * size_t(height);
-    const front::Machine m = {"plot", width, height, 16, Palette, Screen, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    front::Machine m = {};
+    m.name = "plot";
+    m.width = width;
+    m.height = height;
+    m.colours = 16;
+    m.palette = Palette;
+    m.screen = Screen;
     return front::write_png(path, m);
 }
 

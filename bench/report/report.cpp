@@ -283,7 +283,8 @@ int main(int argc, char** argv)
 
     std::vector<Series> series = {
         {"own hand", "own hand, k samples", "own", 1, {1, 2, 3, 5}, Own, {}, {}},
-        {"own hand after 1 of every other hand", "own k after others' 1 each", "shared", 2, {1, 2, 3, 5}, Shared, {}, {}},
+        {"own hand after 1 of every other hand", "own k after others' 1 each", "shared", 2, {1, 2, 3, 5}, Shared,
+         {}, {}},
         {"every other hand, each", "other hands, k each", "others", 12, {1, 2, 3}, Independent, {}, {}},
     };
     Confusion confusion;
