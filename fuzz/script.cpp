@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (s.steps.size() > front::MAX_STEPS) std::abort();
     for (const front::Step& st : s.steps) {
-        if (st.op == front::Op::move && (st.a < 0 || st.a >= m.width || st.b < 0 || st.b >= m.height)) std::abort();
+        if (st.op == front::Op::move && (st.a < 0 || st.a > m.width || st.b < 0 || st.b > m.height)) std::abort();
         if (st.op == front::Op::key && !m.key_known(st.text.c_str())) std::abort();
     }
     return 0;

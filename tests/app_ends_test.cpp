@@ -249,7 +249,7 @@ TEST(OcratScript, BadScriptsAreRefusedWithStatus2) {
         std::string script;
         std::string error;
     } cases[] = {
-        {"a drag far off the screen", "drag 0 0 100000 0\n", "run.talm:1: x 100000 is off the screen (0..639)"},
+        {"a drag far off the screen", "drag 0 0 100000 0\n", "run.talm:1: x 100000 is off the screen (0..640)"},
         {"a huge drag", "move 1 1\ndrag -1000000 -1000000 1000000 1000000\n", "run.talm:2: x -1000000 is off the screen"},
         {"a NUL in a key name", std::string("key a\0b\n", 8), "run.talm:1: control byte 0 in the line"},
         {"an escape in a line", "type a\x1b[2J\n", "run.talm:1: control byte 27 in the line"},

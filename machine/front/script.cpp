@@ -65,13 +65,15 @@ void add(Script* s, const Line& l, Op op, int a = 0, int b = 0, std::string text
     s->steps.push_back(Step{op, a, b, std::move(text), l.number});
 }
 
-// A point the pointer can be at: on the screen. Anything else is a typing
-// error, and off-screen drags would make steps without end.
+// A point the pointer can be at: on the screen, or on its right or bottom
+// edge, where a driver's range may end (the PC-9801's runs to 1024).
+// Anything further is a typing error, and far drags would make steps without
+// end.
 void on_screen(const Machine& m, int x, int y) {
-    if (x < 0 || x >= m.width)
-        throw Bad{"x " + std::to_string(x) + " is off the screen (0.." + std::to_string(m.width - 1) + ")"};
-    if (y < 0 || y >= m.height)
-        throw Bad{"y " + std::to_string(y) + " is off the screen (0.." + std::to_string(m.height - 1) + ")"};
+    if (x < 0 || x > m.width)
+        throw Bad{"x " + std::to_string(x) + " is off the screen (0.." + std::to_string(m.width) + ")"};
+    if (y < 0 || y > m.height)
+        throw Bad{"y " + std::to_string(y) + " is off the screen (0.." + std::to_string(m.height) + ")"};
 }
 
 // Host motion: a mouse reports at most a 16-bit count of mickeys.
