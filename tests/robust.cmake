@@ -17,3 +17,7 @@ target_link_options(ocrat_watched PRIVATE -Wl,--wrap=main)
 add_test(NAME soak_ocrat COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/soak/soak.py
          --watched $<TARGET_FILE:ocrat_watched> --twin $<TARGET_FILE:ocrat> --seed 7 --steps 2500 --runs 2)
 set_tests_properties(soak_ocrat PROPERTIES TIMEOUT 600)
+
+# X and SDL keep allocations until exit: leak reports there are not ours.
+add_test(NAME app_window_signals COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/app_window_signals_test.sh $<TARGET_FILE:ocrat>)
+set_tests_properties(app_window_signals PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)
