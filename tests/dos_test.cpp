@@ -2,6 +2,9 @@
 // time, text files and the far heap.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -242,4 +245,86 @@ TEST(Host, CloseRequestIsTakenOnce) {
     dos::request_close();
     EXPECT_TRUE(dos::take_close_request());
     EXPECT_FALSE(dos::take_close_request());
+}
+
+TEST(Files, TextModeReadingEndsAtCtrlZAndBinaryReadsOn) {
+    std::string path = temp_path("ctrlz.txt");
+    write_all(path, "a\r\nb\x1A" "c\r\n");
+    for (const char* mode : {"r", "rb"}) {
+        FILE* f = dos::fopen(path.c_str(), mode);
+        ASSERT_NE(f, nullptr);
+        std::string got;
+        for (int c; (c = std::fgetc(f)) != EOF;) got += char(c);
+        std::fclose(f);
+        EXPECT_EQ(got, mode[1] ? std::string("a\r\nb\x1A" "c\r\n") : std::string("a\nb")) << mode;
+    }
+}
+
+TEST(Files, OnlyARegularFileOpens) {
+    std::string fifo = temp_path("a.fifo"), folder = temp_path("a.folder");
+    unlink(fifo.c_str());
+    rmdir(folder.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    for (const std::string& p : {fifo, folder, std::string("/dev/zero"), std::string("/dev/null")})
+        for (const char* mode : {"r", "rb", "w", "a"}) EXPECT_EQ(dos::fopen(p.c_str(), mode), nullptr) << p << " " << mode;
+    unlink(fifo.c_str());
+    rmdir(folder.c_str());
+}
+
+TEST(Files, SetmodeSwitchesATextStreamToBinaryAndBack) {
+    std::string path = temp_path("setmode.txt");
+    FILE* f = dos::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("a\n", f);
+    EXPECT_EQ(dos::setmode(f, true), 0);
+    std::fputs("b\n", f);
+    EXPECT_EQ(dos::setmode(f, false), 0);
+    std::fputs("c\n", f);
+    std::fclose(f);
+    EXPECT_EQ(read_all(path), "a\r\nb\nc\r\n");
+    FILE* b = dos::fopen(path.c_str(), "rb");
+    EXPECT_EQ(dos::setmode(b, false), -1);  // a binary stream has no translation to switch
+    std::fclose(b);
+}
+
+TEST(Files, ReplaceWritesBesideAndRenamesOnlyWhenWhole) {
+    std::string path = temp_path("replace.txt");
+    write_all(path, "old\r\n");
+    FILE* f = dos::freplace_open(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new\n", f);
+    EXPECT_EQ(read_all(path), "old\r\n");  // untouched until the close
+    dos::freplace_abort(f);
+    EXPECT_EQ(read_all(path), "old\r\n");
+    f = dos::freplace_open(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new\n", f);
+    EXPECT_EQ(dos::freplace_close(f), 0);
+    EXPECT_EQ(read_all(path), "new\r\n");
+    chmod(path.c_str(), 0444);  // read-only, for every user
+    EXPECT_EQ(dos::freplace_open(path.c_str(), "w"), nullptr);
+    chmod(path.c_str(), 0644);
+    EXPECT_EQ(dos::freplace_open(path.c_str(), "r"), nullptr);
+}
+
+TEST(Files, ExistsAndTruename) {
+    EXPECT_TRUE(dos::file_exists("/"));
+    EXPECT_FALSE(dos::file_exists("/no/such/file"));
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(dos::truename("x.tal"), std::string(cwd) + "/x.tal");
+    EXPECT_EQ(dos::truename("/tmp/../tmp/x.tal"), "/tmp/x.tal");
+    EXPECT_EQ(dos::truename("/no/such/dir/x.tal"), "/no/such/dir/x.tal");
+}
+
+TEST(Signals, TermAndHangUpBecomeACloseRequestAtTheNextCheck) {
+    dos::signal(dos::SIGINT_, nullptr);  // the machine's handlers in place
+    for (int sig : {SIGTERM, SIGHUP}) {
+        while (dos::take_close_request()) {
+        }
+        ASSERT_EQ(raise(sig), 0);  // the process lives on: only a flag is set
+        EXPECT_TRUE(dos::take_close_request()) << sig;
+        EXPECT_FALSE(dos::take_close_request());
+    }
 }

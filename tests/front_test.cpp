@@ -190,3 +190,45 @@ TEST(Png, IndexedWithTheMachinesPalette) {
     EXPECT_EQ(png.palette[1].blue, 17);
     EXPECT_FALSE(front::write_png(testing::TempDir() + "no/such/x.png", Fake::machine()));
 }
+
+TEST(Script, WhatNoScreenOrMouseCouldGiveIsRefused) {
+    struct Case {
+        std::string line;
+        const char* error;
+    } cases[] = {
+        {"move 17 0", "s.talm:2: x 17 is off the screen (0..16)"},
+        {"click 0 -1", "s.talm:2: y -1 is off the screen (0..8)"},
+        {"drag 0 0 100000 0", "s.talm:2: x 100000 is off the screen (0..16)"},
+        {"drag -1000000 0 0 0", "s.talm:2: x -1000000 is off the screen (0..16)"},
+        {"rel 40000 0", "s.talm:2: '40000' is more mickeys than a mouse reports (-32768..32767)"},
+        {std::string("key a\0b", 7), "s.talm:2: control byte 0 in the line"},
+        {"type a\x1b[2J", "s.talm:2: control byte 27 in the line"},
+        {"# a comment with a bell \a", "s.talm:2: control byte 7 in the line"},
+    };
+    for (const Case& c : cases) {
+        front::Script s;
+        std::string error;
+        EXPECT_FALSE(front::parse_script("move 0 0\n" + c.line + "\nkey a\n", "s.talm", Fake::machine(16, 8), &s, &error))
+            << c.line;
+        EXPECT_EQ(error, c.error);
+    }
+    front::Script s;
+    std::string error;
+    EXPECT_TRUE(front::parse_script("move 16 8\ndrag 16 8 0 0\nrel -32768 32767\ntype a\tb\n", "s.talm",
+                                    Fake::machine(16, 8), &s, &error))
+        << error;
+    EXPECT_FALSE(front::load_script(testing::TempDir(), Fake::machine(), &s, &error));
+    EXPECT_EQ(error, testing::TempDir() + ": cannot read the script: not a regular file");
+}
+
+TEST_F(Replay, TheEndLetsHeldButtonsGoBeforeItCloses) {
+    start("move 3 4\ndown left\ndown right\nmove 5 5\n");
+    pass(60);
+    EXPECT_EQ(Fake::log, (std::vector<std::string>{"to 3 4", "down 0", "down 1", "to 5 5", "up 0", "up 1"}));
+    EXPECT_TRUE(dos::take_close_request());
+    Fake::log.clear();
+    start("down left\nclose\n");  // an explicit close lets go first too
+    pass(30);
+    EXPECT_EQ(Fake::log, (std::vector<std::string>{"down 0", "up 0"}));
+    EXPECT_TRUE(dos::take_close_request());
+}

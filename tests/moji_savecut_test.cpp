@@ -27,9 +27,10 @@ std::string Read(const fs::path& p) {
     return s.str();
 }
 
-int Entries(const fs::path& dir) {
+// Files beside the data file.
+int Strays(const fs::path& dir) {
     int n = 0;
-    for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename() == "chrdata.tal" ? 0 : 1000;
+    for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename() != "chrdata.tal";
     return n;
 }
 
@@ -82,7 +83,7 @@ void CutEverywhere(const char* before, Tally* t) {
             ++t->changed;
             ADD_FAILURE() << "limit " << limit << ": a failed save changed the file";
         }
-        EXPECT_EQ(Entries(dir), 0) << "limit " << limit << ": a new file was left beside";
+        EXPECT_EQ(Strays(dir), 0) << "limit " << limit << ": a new file was left beside";
     }
     EXPECT_EQ(t->saved, 1) << "only the whole size saves";
     fs::remove_all(dir);

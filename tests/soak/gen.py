@@ -235,7 +235,8 @@ class Writer:
             self.emit("key %s" % self.rng.choice(NAMED_KEYS + PRINTABLE))
         else:
             n = self.rng.randint(1, 12)
-            self.emit("type %s" % "".join(self.rng.choice(PRINTABLE + [" "]) for _ in range(n)).strip() or "x")
+            text = "".join(self.rng.choice(PRINTABLE + [" "]) for _ in range(n)).strip()
+            self.emit("type %s" % (text or "x"))
 
     def rel(self):
         self.emit("rel %d %d" % (self.rng.randint(-200, 200), self.rng.randint(-200, 200)))
