@@ -218,7 +218,7 @@ bool CopyHead(FILE* old, FILE* out, long* mark) {
 
 // The mark and whatever follows it, as they were.
 bool CopyTail(FILE* old, FILE* out, long mark) {
-    if (fseeko(old, mark, SEEK_SET) != 0) return false;
+    if (std::fseek(old, mark, SEEK_SET) != 0) return false;
     char buf[1 << 16];
     for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, old)) > 0;)
         if (std::fwrite(buf, 1, n, out) != n) return false;
