@@ -21,3 +21,15 @@ set_tests_properties(soak_ocrat PROPERTIES TIMEOUT 600)
 # X and SDL keep allocations until exit: leak reports there are not ours.
 add_test(NAME app_window_signals COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/app_window_signals_test.sh $<TARGET_FILE:ocrat>)
 set_tests_properties(app_window_signals PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The same soak on ocr98, once it is built: its boards stand where ocrat's do,
+# on a 1024 by 768 screen.
+if(TARGET ocr98 AND TARGET app_98)
+  add_executable(ocr98_watched ${CMAKE_SOURCE_DIR}/app/ocrmain.cpp ${CMAKE_SOURCE_DIR}/machine/pc98/boot.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/soak/watch.cpp)
+  target_link_libraries(ocr98_watched PRIVATE app_98 front)
+  target_link_options(ocr98_watched PRIVATE -Wl,--wrap=main)
+  add_test(NAME soak_ocr98 COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/soak/soak.py --screen 1024x768
+           --watched $<TARGET_FILE:ocr98_watched> --twin $<TARGET_FILE:ocr98> --seed 8 --steps 2500 --runs 2)
+  set_tests_properties(soak_ocr98 PROPERTIES TIMEOUT 600)
+endif()

@@ -9,7 +9,8 @@ A rough model of where the boards are keeps the hand off the "Exit" buttons
 until the end; when the model is wrong the run only ends early. What was
 taught is not worked out here: the soak reads it off the watched program.
 
-Usage: gen.py SEED STEPS > script.talm
+Usage: gen.py SEED STEPS [WIDTH HEIGHT] > script.talm   (640 480, ocrat's screen, by default;
+       1024 768 for ocr98, whose boards stand where ocrat's do)
 """
 import random
 import sys
@@ -286,13 +287,15 @@ class Writer:
         return "\n".join(self.out) + "\n", kind
 
 
-def script(seed, steps):
-    """The script's text and how it ends."""
+def script(seed, steps, width=640, height=480):
+    """The script's text and how it ends, for a screen of width by height."""
+    global W, H
+    W, H = width, height
     return Writer(seed, steps).write()
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 5):
         sys.exit(__doc__)
-    text, _ = script(int(sys.argv[1]), int(sys.argv[2]))
+    text, _ = script(*[int(a) for a in sys.argv[1:]])
     sys.stdout.write(text)
