@@ -129,6 +129,7 @@ void write_stdout(const char* s, std::size_t n) {
         }
         return;
     }
+    track_console(s, n);
     std::fwrite(s, 1, n, stdout);
     // Flushed at once so that standard output and error interleave as written.
     std::fflush(stdout);
@@ -140,6 +141,7 @@ void write_stdout(const char* s, std::size_t n) {
 }
 
 void write_stderr(const char* s, std::size_t n) {
+    track_console(s, n);
     std::fwrite(s, 1, n, stderr);
     std::fflush(stderr);
 }
