@@ -1,6 +1,7 @@
 // The DOS text screen's cursor, moved by every byte written to the console
 // as the console device moves it: 80 columns by 25 rows, tab stops every 8
-// columns, a line feed on the last row scrolling, and of the escape
+// columns, "\n" a new line (text mode writes it as CR LF), a new line on
+// the last row scrolling, and of the escape
 // sequences the cursor positioning (ESC [ r ; c H or f) and the clear screen
 // (ESC [ 2 J, which homes the cursor).
 #include "machine/dos/dos.h"
@@ -63,7 +64,10 @@ void track(unsigned char c) {
     switch (c) {
     case 27: cur.escape = true; return;
     case '\r': cur.col = 1; return;
-    case '\n': if (cur.row < ROWS) ++cur.row; return;
+    case '\n':  // the C run time's text mode writes it as CR LF
+        cur.col = 1;
+        if (cur.row < ROWS) ++cur.row;
+        return;
     case '\b': if (cur.col > 1) --cur.col; return;
     case '\t': cur.col = (cur.col - 1) / 8 * 8 + 9; break;
     default:

@@ -121,10 +121,16 @@ void beep(unsigned hz, unsigned ms) {
 void write_stdout(const char* s, std::size_t n) {
     Vector fast = getvect(0x29);
     if (fast && isatty(STDOUT_FILENO)) {
+        // The C run time writes "\n" in text mode as CR LF.
         for (std::size_t i = 0; i < n; ++i) {
-            REGS r;
-            r.ax = uint8_t(s[i]);
             SREGS sr;
+            REGS r;
+            if (s[i] == '\n') {
+                r.ax = '\r';
+                fast(r, sr);
+                r = REGS();
+            }
+            r.ax = uint8_t(s[i]);
             fast(r, sr);
         }
         return;
