@@ -2,6 +2,7 @@
 // board's pixels and palette show them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -418,7 +419,6 @@ TEST_F(Accela, CursorIsAnInvertedUnderlineThatNeverStays) {
     const int y = 15;
     EXPECT_EQ(region(0, y, 7, y), Screen(8, 255));  // colour 0 inverted
     put("A");
-    EXPECT_EQ(region(0, y, 7, y), region(0, y, 7, y));
     EXPECT_EQ(cell(1, 1), glyph('A', 7, 0));  // the cursor went on to cell 2
     EXPECT_EQ(region(8, y, 15, y), Screen(8, 255));
     put("\033[>5h");
