@@ -11,6 +11,7 @@
 #include "machine/dos/dos.h"
 #include "machine/pc98/ga.h"
 #include "machine/pc98/pc98.h"
+#include "plio.h"
 
 namespace {
 
@@ -465,6 +466,31 @@ TEST_F(Accela, ConsoleOutputThroughInt29hIsDrawn) {
     dos::SREGS s;
     dos::int86x(0x29, &r, &r, &s);
     EXPECT_EQ(cell(1, 1), glyph('Q', 7, 0));
+}
+
+// ---- PLIO's console while graphics are on ---------------------------------------------
+
+TEST_F(Accela, PlioConsoleGoesToTheBoardWhileGraphicsAreOn) {
+    testing::internal::CaptureStderr();
+    Locate(5, 6);
+    Color(12);  // handed on as it is
+    EXPECT_EQ(GetX(), 5);
+    EXPECT_EQ(GetY(), 6);
+    put("A");
+    EXPECT_EQ(cell(5, 6), glyph('A', 12, 0));
+    EXPECT_EQ(GetX(), 6);
+    Cls();
+    EXPECT_EQ(whole(), Screen(1024 * 768, 0));
+    EXPECT_EQ(GetX(), 6);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    closegraph();
+    testing::internal::CaptureStderr();
+    Color(12);
+    Cls();
+    Locate(2, 3);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\033[31m\033[2J\033[3;2H");
+    EXPECT_EQ(GetX(), 2);
+    EXPECT_EQ(GetY(), 3);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 using namespace ocr_e2e;
 
 struct Ocr : testing::TestWithParam<Deliverable> {
-    Run Start(const std::string& tag) { return Run(GetParam(), tag); }
+    Session Start(const std::string& tag) { return Session(GetParam(), tag); }
     bool pc98() const { return std::strcmp(GetParam().name, "ocr98") == 0; }
 };
 
@@ -25,7 +25,7 @@ INSTANTIATE_TEST_SUITE_P(Deliverables, Ocr,
 
 TEST_P(Ocr, StartsWithTheWideBoardActiveAndTheOthersBehind)
 {
-    Run o = Start("start");
+    Session o = Start("start");
     const e2e::Result r = o.run("snap start.png\n");
     EXPECT_EQ(0, r.status) << r.err;
     const IndexedPng img = o.snap("start.png");
@@ -38,7 +38,7 @@ TEST_P(Ocr, StartsWithTheWideBoardActiveAndTheOthersBehind)
 
 TEST_P(Ocr, FirstRunTeachesOneCharacterSecondRunReadsItBack)
 {
-    Run o = Start("teach");
+    Session o = Start("teach");
     e2e::Result r = o.run(std::string(UNCOVER) + "snap uncovered.png\n" + TeachT() + "click 385 158\n");
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ(0u, r.out.find("Data Load Error\a\n")) << r.out;
@@ -60,7 +60,7 @@ TEST_P(Ocr, FirstRunTeachesOneCharacterSecondRunReadsItBack)
 
 TEST_P(Ocr, MatchWithNothingTaughtSaysUnknownAndCancelTeachesNothing)
 {
-    Run o = Start("cancel");
+    Session o = Start("cancel");
     const e2e::Result r = o.run(std::string(UNCOVER) +
                                 "drag 240 100 300 100\n"
                                 "click 385 118\n"
@@ -75,7 +75,7 @@ TEST_P(Ocr, MatchWithNothingTaughtSaysUnknownAndCancelTeachesNothing)
 
 TEST_P(Ocr, WideBoardReadsTwoCharactersWithASpaceOnlyForAWideGap)
 {
-    Run o = Start("line");
+    Session o = Start("line");
     const std::string script = std::string(UNCOVER) +
         // teach "l" and "-"
         "drag 270 95 270 165\nclick 385 118\ntype l\nclick 385 98\n"
@@ -101,7 +101,7 @@ TEST_P(Ocr, WideBoardReadsTwoCharactersWithASpaceOnlyForAWideGap)
 
 TEST_P(Ocr, ClosingTheWindowSavesWhatWasTaught)
 {
-    Run o = Start("close");
+    Session o = Start("close");
     const e2e::Result r = o.run(std::string(UNCOVER) + TeachT());  // the script's end closes
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ(1, Lines(o.data()));
@@ -109,7 +109,7 @@ TEST_P(Ocr, ClosingTheWindowSavesWhatWasTaught)
 
 TEST_P(Ocr, BreakEndsAtOnceWithoutSaving)
 {
-    Run o = Start("break");
+    Session o = Start("break");
     const e2e::Result r = o.run(std::string(UNCOVER) + TeachT() + "key Ctrl-C\nclick 385 158\n");
     EXPECT_EQ(1, r.status) << r.err;
     const std::string tail = "User Break.\a\ncompel stop ... Environment System \"KORVALIS\"";
@@ -119,7 +119,7 @@ TEST_P(Ocr, BreakEndsAtOnceWithoutSaving)
 
 TEST_P(Ocr, DataFileThatCannotBeWrittenShowsTheErrorAndStillEndsWell)
 {
-    Run o = Start("nosave");
+    Session o = Start("nosave");
     ASSERT_EQ(0, mkdir((o.dir + "/chrdata.tal").c_str(), 0755));  // a directory where the file should be
     const e2e::Result r = o.run(std::string(UNCOVER) + TeachT() + "click 385 158\n");
     EXPECT_EQ(0, r.status) << r.err;
@@ -127,12 +127,12 @@ TEST_P(Ocr, DataFileThatCannotBeWrittenShowsTheErrorAndStillEndsWell)
     // The message box rings once when shown and once when gone; with graphics
     // on, the bells sound the speaker (the load message's bell came before).
     EXPECT_NE(std::string::npos, r.out.find("\a\a")) << r.out;
-    EXPECT_EQ(pc98() ? BELLS_98 : "beep 896 Hz 125 ms\nbeep 896 Hz 125 ms\n", o.log());
+    EXPECT_EQ(pc98() ? "beep 2000 Hz 50 ms\nbeep 2000 Hz 50 ms\n" : "beep 896 Hz 125 ms\nbeep 896 Hz 125 ms\n", o.log());
 }
 
 TEST_P(Ocr, DamagedDataFileNeverKeepsTheProgramFromStarting)
 {
-    Run o = Start("damaged");
+    Session o = Start("damaged");
     std::string junk;
     for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 7919) % 256);
     e2e::write_file(o.dir + "/chrdata.tal", junk);
@@ -143,7 +143,7 @@ TEST_P(Ocr, DamagedDataFileNeverKeepsTheProgramFromStarting)
 
 TEST_P(Ocr, WithNoDisplayAndNoScriptGraphicsCannotStart)
 {
-    Run o = Start("nodisplay");
+    Session o = Start("nodisplay");
     const e2e::Result r = e2e::run(o.program(), o.dir, {"DISPLAY=", "WAYLAND_DISPLAY=", "TALM_SCRIPT="});
     EXPECT_EQ(1, r.status) << r.err;
     EXPECT_EQ("Data Load Error\a\nGraphics Error\a\n", r.out);
@@ -151,7 +151,7 @@ TEST_P(Ocr, WithNoDisplayAndNoScriptGraphicsCannotStart)
 
 TEST_P(Ocr, ExitBannerAfterTheGraphics)
 {
-    Run o = Start("banner");
+    Session o = Start("banner");
     e2e::write_file(o.dir + "/chrdata.tal", "");
     const e2e::Result r = o.run("click 535 233\n");  // the wide board's "Exit"
     EXPECT_EQ(0, r.status) << r.err;

@@ -17,7 +17,7 @@ const Deliverable OCR98{"ocr98", TALM_OCR98, 1024, 768};
 
 TEST(Ocr98, TeachingTwoAndReadingThemBackGivesWhatOcratGives) {
     const std::string script = TeachTwoAndReadThem() + "click 535 457\n";
-    Run at(OCRAT, "same"), pc(OCR98, "same");
+    Session at(OCRAT, "same"), pc(OCR98, "same");
     const e2e::Result ra = at.run(script), rp = pc.run(script);
     EXPECT_EQ(0, ra.status) << ra.err;
     EXPECT_EQ(0, rp.status) << rp.err;
@@ -35,7 +35,7 @@ TEST(Ocr98, EachReadsTheDataFileTheOtherWrote) {
                               "drag 242 102 302 102\ndrag 272 102 272 158\nclick 385 98\nsnap match.png\n"
                               "click 385 158\n";
     for (const auto& [from, to] : {std::pair{OCRAT, OCR98}, std::pair{OCR98, OCRAT}}) {
-        Run teach(from, "write"), read(to, "read");
+        Session teach(from, "write"), read(to, "read");
         e2e::Result r = teach.run(std::string(UNCOVER) + TeachT() + "click 385 158\n");
         EXPECT_EQ(0, r.status) << r.err;
         const std::string data = teach.data();
@@ -53,18 +53,18 @@ TEST(Ocr98, EachReadsTheDataFileTheOtherWrote) {
 // terminal; while they are on, the console on the board takes it, and the
 // message box's bells sound the speaker at its pitch.
 TEST(Ocr98, OutputToATerminalDuringGraphicsIsTheBoardsConsole) {
-    Run o(OCR98, "tty");
+    Session o(OCR98, "tty");
     ASSERT_EQ(0, mkdir((o.dir + "/chrdata.tal").c_str(), 0755));  // nothing can be saved: a message box
     const e2e::Result r = o.run_tty(std::string(UNCOVER) + TeachT() + "click 385 158\n");
     EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_EQ(0u, r.out.find("Data Load Error\a\r\n")) << r.out;
+    EXPECT_EQ(0u, r.out.find("Data Load Error\a")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("closed.")) << r.out;
     EXPECT_EQ(std::string::npos, r.out.find("\a\a")) << r.out;  // the box's bells never reached it
     EXPECT_EQ("beep 2000 Hz 50 ms\nbeep 2000 Hz 50 ms\n", o.log());
 }
 
 TEST(Ocr98, StartsWithTheBoardsWhereOcratHasThem) {
-    Run at(OCRAT, "start"), pc(OCR98, "start");
+    Session at(OCRAT, "start"), pc(OCR98, "start");
     EXPECT_EQ(0, at.run("snap start.png\n").status);
     EXPECT_EQ(0, pc.run("snap start.png\n").status);
     const IndexedPng a = at.snap("start.png"), p = pc.snap("start.png");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 
 #include "gtext/gtext.h"
@@ -23,17 +24,19 @@ struct Deliverable {
     int width, height;
 };
 
-// Where things stand once the wide board has been dragged to the bottom of
-// the screen (drag 320 58 320 278 leaves its corner at (0, 269)) and "TAL1"
-// is uncovered at (200, 50).
-inline const char* const UNCOVER = "drag 320 58 320 278\nclick 430 210\n";
+inline void PrintTo(const Deliverable& d, std::ostream* os) { *os << d.name; }
+
+// Where things stand once the wide board has been dragged down to the bottom
+// of ocrat's screen (drag 320 58 320 277 leaves its corner at (0, 269) on
+// both screens) and "TAL1" is uncovered at (200, 50).
+inline const char* const UNCOVER = "drag 320 58 320 277\nclick 430 210\n";
 inline const int STR1_X = 220, STR1_Y = 200;  // "TAL1"'s text display
 inline const int STR_X = 40, STR_Y = 419;     // the wide board's text display, after the drag
 
-struct Run {
+struct Session {
     Deliverable d;
     std::string dir;
-    Run(const Deliverable& del, const std::string& tag) : d(del), dir(e2e::fresh_dir(std::string(del.name) + "-" + tag))
+    Session(const Deliverable& del, const std::string& tag) : d(del), dir(e2e::fresh_dir(std::string(del.name) + "-" + tag))
     {
         EXPECT_EQ(0, symlink(d.path, (dir + "/" + d.name).c_str()));
     }
