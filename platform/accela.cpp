@@ -116,10 +116,6 @@ Point arc_point(int x, int y, int k, int xr, int yr) {
 
 Point relative(Point p) { return {p.x - st.vl, p.y - st.vt}; }
 
-const uint16_t* image_words(const void* buf) { return static_cast<const uint16_t*>(buf); }
-
-void closegraph_at_exit() { closegraph(); }
-
 }  // namespace
 
 int32_t SinDeg(int a) {
@@ -149,7 +145,7 @@ void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) {
     static bool registered = false;
     if (!registered) {
         registered = true;
-        std::atexit(closegraph_at_exit);
+        std::atexit(closegraph);
     }
 }
 
@@ -470,6 +466,7 @@ unsigned imagesize(int left, int top, int right, int bottom) {
 }
 
 void getimage(int left, int top, int right, int bottom, void* bitmap) {
+    if (!bitmap) return;
     uint16_t* words = static_cast<uint16_t*>(bitmap);
     words[0] = uint16_t(right - left);
     words[1] = uint16_t(bottom - top);
@@ -478,7 +475,8 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
 
 void putimage(int left, int top, const void* bitmap, int op) {
     (void)op;  // every image goes back as a plain copy
-    const uint16_t* words = image_words(bitmap);
+    if (!bitmap) return;
+    const uint16_t* words = static_cast<const uint16_t*>(bitmap);
     const int x = st.vl + left, y = st.vt + top;
     GArestoreImage(x, y, x + int16_t(words[0]), y + int16_t(words[1]), 0, words + 2);
 }

@@ -23,7 +23,6 @@ struct Console {
     bool cursor_visible = false;
     bool cursor_drawn = false;
     int drawn_col = 0, drawn_row = 0;
-    int last = 0;  // the last byte drawn outside escape sequences
     bool escape = false;
     bool overlong = false;  // past the buffer: swallowed up to its end
     char buf[ESC_MAX + 1] = {};
@@ -326,7 +325,6 @@ void ConsolePut(int c) {
     GAsetClipRgn(&clip);
     draw_cursor();
     GArestoreHwRegister(&regs);
-    con.last = c;
     con.busy = false;
 }
 
