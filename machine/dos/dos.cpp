@@ -127,6 +127,9 @@ void beep(unsigned hz, unsigned ms) {
 void write_stdout(const char* s, std::size_t n) {
     Vector fast = getvect(0x29);
     if (fast && isatty(STDOUT_FILENO)) {
+        // In graphics mode the bytes are drawn on the graphics screen, and the
+        // text screen's cursor stays where it is.
+        if (!graphics_mode) track_console(s, n);
         // The C run time writes "\n" in text mode as CR LF.
         for (std::size_t i = 0; i < n; ++i) {
             SREGS sr;
