@@ -138,7 +138,9 @@ void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) {
     if (st.result != grOk) return;
     graphdefaults();
     GAcrtSel(1);
-    st.saved29 = dos::getvect(0x29);
+    // A second initgraph keeps the handler from before the first, so that
+    // closegraph still gives DOS its own back.
+    if (!st.on) st.saved29 = dos::getvect(0x29);
     dos::setvect(0x29, ConsoleVector);
     GAfepSet(getmaxy() - 15, FEP_COLOURS);
     st.on = 1;

@@ -380,16 +380,30 @@ int ACCELA_y() { return con.cur.row; }
 void ACCELA_color(int c) { con.cur.fg = c; }
 void ACCELA_bcolor(int c) { con.cur.bg = c; }
 void ACCELA_attr(int a) { con.cur.attr = a; }
-void ACCELA_cls() { GAclrScreen(); }
+// Clearing and scrolling move what is on the screen, so a cursor drawn
+// there is taken off first and drawn again after; left in place it would be
+// inverted back at a cell that no longer holds it.
+void ACCELA_cls() {
+    const bool drawn = con.cursor_drawn;
+    remove_cursor();
+    GAclrScreen();
+    if (drawn) draw_cursor();
+}
 
 void ACCELA_ScUp() {
+    const bool drawn = con.cursor_drawn;
+    remove_cursor();
     GAcopyImage(0, 16, getmaxx(), getmaxy(), 0, 0);
     GAboxFill(0, getmaxy() - 15, getmaxx(), getmaxy(), 0);
+    if (drawn) draw_cursor();
     dos::delay(1);
 }
 
 void ACCELA_ScDown() {
+    const bool drawn = con.cursor_drawn;
+    remove_cursor();
     GAcopyImage(0, 0, getmaxx(), getmaxy() - 15, 0, 16);
     GAboxFill(0, 0, getmaxx(), 15, 0);
+    if (drawn) draw_cursor();
     dos::delay(1);
 }

@@ -108,6 +108,7 @@ TEST(AccelaMode, GraphicsOnHooksTheConsoleAndOffGivesItBack) {
     EXPECT_STREQ(grapherrormsg(-11), "GA Error");
     EXPECT_EQ(getpalettesize(), 256);
     EXPECT_EQ(Getmaxcolor(), 255);
+    initgraph(&driver, &mode, "");  // twice: DOS's own handler is still the one given back
     closegraph();
     EXPECT_EQ(ACCELA_mode(), 0);
     EXPECT_EQ(dos::getvect(0x29), before);
@@ -424,6 +425,15 @@ TEST_F(Accela, CursorIsAnInvertedUnderlineThatNeverStays) {
     EXPECT_EQ(region(8, y, 15, y), Screen(8, 255));
     put("\033[>5h");
     EXPECT_EQ(cell(2, 1), Screen(128, 0));
+    // Cleared and scrolled by hand while it shows: no line is left behind.
+    put("\033[>5l");
+    ACCELA_cls();
+    EXPECT_EQ(region(8, y, 15, y), Screen(8, 255));
+    ACCELA_ScUp();
+    ACCELA_ScDown();
+    ACCELA_locate(4, 4);
+    put("\033[>5h");
+    EXPECT_EQ(whole(), Screen(1024 * 768, 0));
 }
 
 TEST_F(Accela, BellsAndTheBusyBeep) {
