@@ -70,13 +70,23 @@ TEST(Ocr98, StartsWithTheBoardsWhereOcratHasThem) {
     const IndexedPng a = at.snap("start.png"), p = pc.snap("start.png");
     ASSERT_EQ(1024, p.width);
     ASSERT_EQ(768, p.height);
-    // Every pixel of ocrat's screen but the desktop around the pointer is
-    // the same on ocr98.
+    // Every pixel of ocrat's screen is the same on ocr98 but for the two
+    // pointers, each where its driver starts it: the middle of its screen.
+    auto pointer = [](int x, int y, int px, int py) { return x >= px && x < px + 32 && y >= py && y < py + 32; };
     int differ = 0;
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) differ += a.at(x, y) != p.at(x, y);
-    EXPECT_LT(differ, 300);
-    EXPECT_EQ(3, p.at(1000, 700));  // the desktop goes on to the edges
+        for (int x = 0; x < 640; ++x)
+            if (a.at(x, y) != p.at(x, y)) {
+                ++differ;
+                EXPECT_TRUE(pointer(x, y, 320, 240) || pointer(x, y, 512, 384)) << x << "," << y;
+            }
+    EXPECT_GT(differ, 0);
+    // Beyond it the desktop goes on to the edges, down to the input-method
+    // line in the bottom 16 rows.
+    int desktop = 0;
+    for (int y = 0; y < 752; ++y)
+        for (int x = 0; x < 1024; ++x) desktop += (x >= 640 || y >= 480) && p.at(x, y) == 3;
+    EXPECT_EQ(1024 * 752 - 640 * 480, desktop);
 }
 
 }  // namespace
