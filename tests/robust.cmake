@@ -29,7 +29,7 @@ if(TARGET ocr98 AND TARGET app_98)
                  ${CMAKE_CURRENT_LIST_DIR}/soak/watch.cpp)
   target_link_libraries(ocr98_watched PRIVATE app_98 front)
   target_link_options(ocr98_watched PRIVATE -Wl,--wrap=main)
-  add_test(NAME soak_ocr98 COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/soak/soak.py --screen 1024x768
+  add_test(NAME soak_ocr98 COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/soak/soak.py --machine ocr98
            --watched $<TARGET_FILE:ocr98_watched> --twin $<TARGET_FILE:ocr98> --seed 8 --steps 2500 --runs 2)
   set_tests_properties(soak_ocr98 PROPERTIES TIMEOUT 600)
 endif()

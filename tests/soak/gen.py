@@ -9,8 +9,9 @@ A rough model of where the boards are keeps the hand off the "Exit" buttons
 until the end; when the model is wrong the run only ends early. What was
 taught is not worked out here: the soak reads it off the watched program.
 
-Usage: gen.py SEED STEPS [WIDTH HEIGHT] > script.talm   (640 480, ocrat's screen, by default;
-       1024 768 for ocr98, whose boards stand where ocrat's do)
+Usage: gen.py SEED STEPS [ocrat|ocr98] > script.talm
+(ocr98's boards stand where ocrat's do, on a 1024 by 768 screen, and its
+keyboard has no F11 or F12)
 """
 import random
 import sys
@@ -33,6 +34,7 @@ BOARDS = {
 }
 GRID = ["ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz",
         "0123456789!\"#$%&'`+-*/=^\\|", "@~(){}[]<>;:,.?_"]
+MACHINES = {"ocrat": (640, 480, []), "ocr98": (1024, 768, ["F11", "F12"])}
 NAMED_KEYS = (["F%d" % i for i in range(1, 13)] + ["S-F%d" % i for i in range(1, 11)] +
               ["Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del",
                "Enter", "Esc", "Backspace", "Tab", "Space"] +
@@ -287,15 +289,20 @@ class Writer:
         return "\n".join(self.out) + "\n", kind
 
 
-def script(seed, steps, width=640, height=480):
-    """The script's text and how it ends, for a screen of width by height."""
-    global W, H
-    W, H = width, height
-    return Writer(seed, steps).write()
+def script(seed, steps, machine="ocrat"):
+    """The script's text and how it ends, for the machine named."""
+    global W, H, NAMED_KEYS
+    W, H, missing = MACHINES[machine]
+    keys = NAMED_KEYS
+    NAMED_KEYS = [k for k in keys if k not in missing]
+    try:
+        return Writer(seed, steps).write()
+    finally:
+        NAMED_KEYS = keys
 
 
 if __name__ == "__main__":
-    if len(sys.argv) not in (3, 5):
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
-    text, _ = script(*[int(a) for a in sys.argv[1:]])
+    text, _ = script(int(sys.argv[1]), int(sys.argv[2]), *sys.argv[3:])
     sys.stdout.write(text)

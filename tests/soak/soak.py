@@ -13,8 +13,7 @@ the plain ocrat. Checked after each run:
     line for each character taught, in order (ahead of a Ctrl-Z mark);
   - the plain ocrat ends the same way and leaves the same data file.
 
-Usage: soak.py --watched PATH [--twin PATH] [--screen WxH] [--seed N] [--steps N] [--runs N] [--keep DIR]
-(--screen 1024x768 for ocr98; ocrat's 640x480 by default)
+Usage: soak.py --watched PATH [--twin PATH] [--machine ocrat|ocr98] [--seed N] [--steps N] [--runs N] [--keep DIR]
 """
 import argparse
 import os
@@ -144,7 +143,7 @@ def main():
     ap.add_argument("--steps", type=int, default=2000)
     ap.add_argument("--runs", type=int, default=1)
     ap.add_argument("--keep")
-    ap.add_argument("--screen", default="640x480")
+    ap.add_argument("--machine", default="ocrat", choices=sorted(gen.MACHINES))
     a = ap.parse_args()
 
     top = a.keep or tempfile.mkdtemp(prefix="talm-soak-")
@@ -159,7 +158,7 @@ def main():
     starts = 0
     for run in range(a.runs):
         seed = a.seed * 1000 + run
-        text, kind = gen.script(seed, a.steps, *[int(v) for v in a.screen.split("x")])
+        text, kind = gen.script(seed, a.steps, a.machine)
         lines = text.splitlines()
         start = 0
         # An "Exit" hit by accident ends the program before the script's end:
