@@ -1,4 +1,4 @@
-// ocrat end to end at the edges of a run: started by a bare name through
+// ocrat and ocr98 end to end at the edges of a run: started by a bare name through
 // PATH, ended by a signal or by a script that stops at any moment, saving
 // onto a file it may not change or cannot grow, and scripts that are refused.
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ int Lines(const std::string& s) {
 // One run of ocrat with what e2e::run cannot set: argv[0], a file size limit,
 // a signal sent once a file has appeared.
 struct Launch {
-    std::string program = TALM_OCRAT;
+    std::string program;
     std::string argv0;        // empty: the program's path
     std::string dir;          // the current folder
     std::vector<std::string> env;
@@ -86,8 +86,8 @@ struct Ocrat {
     std::string dir = e2e::fresh_dir("ends");
     Launch l;
     // Started through a link of its own, so its data file is in its folder.
-    Ocrat() {
-        EXPECT_EQ(0, symlink(TALM_OCRAT, (dir + "/ocrat").c_str()));
+    explicit Ocrat(const char* program) {
+        EXPECT_EQ(0, symlink(program, (dir + "/ocrat").c_str()));
         l.program = dir + "/ocrat";
         l.dir = dir;
         l.env = {"TALM_SCRIPT=" + dir + "/run.talm", "TALM_LOG=" + dir + "/log"};
@@ -100,12 +100,17 @@ struct Ocrat {
     bool has_data() const { return e2e::exists(dir + "/chrdata.tal"); }
 };
 
-TEST(OcratPath, ABareNameKeepsItsDataBesideTheFilePathFound) {
-    Ocrat r;
+// Both deliverables: the boards stand in the same places on both screens.
+struct Ends : testing::TestWithParam<const char*> {
+    static std::string screen_width() { return std::string(GetParam()).find("ocr98") != std::string::npos ? "1024" : "640"; }
+};
+
+TEST_P(Ends, Path_ABareNameKeepsItsDataBesideTheFilePathFound) {
+    Ocrat r(GetParam());
     const std::string bin = r.dir + "/bin", elsewhere = r.dir + "/elsewhere";
     ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
     ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0755));
-    ASSERT_EQ(0, symlink(TALM_OCRAT, (bin + "/ocrat").c_str()));
+    ASSERT_EQ(0, symlink(GetParam(), (bin + "/ocrat").c_str()));
     r.l.argv0 = "ocrat";
     r.l.dir = elsewhere;
     r.l.env.push_back("PATH=" + r.dir + "/nothing-here:" + bin + ":/usr/bin:/bin");
@@ -123,10 +128,10 @@ TEST(OcratPath, ABareNameKeepsItsDataBesideTheFilePathFound) {
 // The script holds the program in a long wait once it has taught a T; the
 // signal comes during the wait. Had it no effect, the key after the wait
 // would decide the status.
-TEST(OcratSignals, TermAndHangUpEndAsExitDoesAndSave) {
+TEST_P(Ends, Signals_TermAndHangUpEndAsExitDoesAndSave) {
     for (int sig : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
-        Ocrat r;
+        Ocrat r(GetParam());
         r.l.signal = sig;
         r.l.signal_after = r.dir + "/taught.png";
         const e2e::Result res = r.go(std::string(TEACH_T) + "snap taught.png\nwait 1000000\nkey Ctrl-C\n");
@@ -137,8 +142,8 @@ TEST(OcratSignals, TermAndHangUpEndAsExitDoesAndSave) {
     }
 }
 
-TEST(OcratSignals, InterruptIsTheBreakAndSavesNothing) {
-    Ocrat r;
+TEST_P(Ends, Signals_InterruptIsTheBreakAndSavesNothing) {
+    Ocrat r(GetParam());
     r.l.signal = SIGINT;
     r.l.signal_after = r.dir + "/taught.png";
     const e2e::Result res = r.go(std::string(TEACH_T) + "snap taught.png\nwait 1000000\n" + EXIT1);
@@ -152,7 +157,7 @@ TEST(OcratSignals, InterruptIsTheBreakAndSavesNothing) {
 
 // Wherever the script stops, buttons held are let go, the close is taken
 // and what was taught is saved.
-TEST(OcratScriptEnd, EndsAndSavesInAnyState) {
+TEST_P(Ends, ScriptEnd_EndsAndSavesInAnyState) {
     struct Case {
         const char* what;
         const char* tail;
@@ -167,7 +172,7 @@ TEST(OcratScriptEnd, EndsAndSavesInAnyState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Ocrat r;
+        Ocrat r(GetParam());
         const e2e::Result res = r.go(std::string(TEACH_T) + c.tail);
         EXPECT_EQ(0, res.status) << res.err;
         EXPECT_EQ(1, Lines(r.data()));
@@ -175,7 +180,7 @@ TEST(OcratScriptEnd, EndsAndSavesInAnyState) {
     }
 }
 
-TEST(OcratSave, AFailedSaveSaysSoAndWhereAndKeepsTheFile) {
+TEST_P(Ends, Save_AFailedSaveSaysSoAndWhereAndKeepsTheFile) {
     // Larger than all the program writes to standard output, which is a
     // file here under the same limit.
     std::string before;
@@ -190,7 +195,7 @@ TEST(OcratSave, AFailedSaveSaysSoAndWhereAndKeepsTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Ocrat r;
+        Ocrat r(GetParam());
         e2e::write_file(r.dir + "/chrdata.tal", before);
         if (c.read_only) chmod((r.dir + "/chrdata.tal").c_str(), 0444);
         r.l.fsize = c.fsize;
@@ -202,12 +207,16 @@ TEST(OcratSave, AFailedSaveSaysSoAndWhereAndKeepsTheFile) {
         char* real = realpath(r.dir.c_str(), nullptr);
         EXPECT_NE(std::string::npos, res.out.find("Writing " + std::string(real) + "/chrdata.tal failed.\n")) << res.out;
         std::free(real);
-        // The message box's two bells: "Data Save Error" was shown.
-        EXPECT_NE(std::string::npos, e2e::read_file(r.dir + "/log").find("beep 896 Hz 125 ms\nbeep 896 Hz 125 ms\n"));
+        // The message box's two bells, each a sound from the speaker: "Data
+        // Save Error" was shown.
+        const std::string log = e2e::read_file(r.dir + "/log");
+        int beeps = 0;
+        for (size_t at = 0; (at = log.find("beep ", at)) != std::string::npos; ++at) ++beeps;
+        EXPECT_EQ(2, beeps) << log;
     }
 }
 
-TEST(OcratLoad, WhatStandsInTheDataFilesPlaceNeverHoldsTheStartUp) {
+TEST_P(Ends, Load_WhatStandsInTheDataFilesPlaceNeverHoldsTheStartUp) {
     struct Case {
         const char* what;
         void (*make)(const std::string& path);
@@ -218,7 +227,7 @@ TEST(OcratLoad, WhatStandsInTheDataFilesPlaceNeverHoldsTheStartUp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Ocrat r;
+        Ocrat r(GetParam());
         c.make(r.dir + "/chrdata.tal");
         const e2e::Result res = r.go(std::string(TEACH_T) + EXIT1);
         EXPECT_EQ(0, res.status) << res.err;
@@ -227,8 +236,8 @@ TEST(OcratLoad, WhatStandsInTheDataFilesPlaceNeverHoldsTheStartUp) {
     }
 }
 
-TEST(OcratLoad, AFileEndingInCtrlZKeepsItAndTheNextRunReadsTheNewLine) {
-    Ocrat r;
+TEST_P(Ends, Load_AFileEndingInCtrlZKeepsItAndTheNextRunReadsTheNewLine) {
+    Ocrat r(GetParam());
     const std::string old = "a\t1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26\r\n";
     e2e::write_file(r.dir + "/chrdata.tal", old + "\x1A");
     e2e::Result res = r.go(std::string(TEACH_T) + EXIT1);
@@ -243,31 +252,39 @@ TEST(OcratLoad, AFileEndingInCtrlZKeepsItAndTheNextRunReadsTheNewLine) {
     EXPECT_EQ(data, r.data());
 }
 
-TEST(OcratScript, BadScriptsAreRefusedWithStatus2) {
+TEST_P(Ends, Script_BadScriptsAreRefusedWithStatus2) {
     struct Case {
         const char* what;
         std::string script;
         std::string error;
     } cases[] = {
-        {"a drag far off the screen", "drag 0 0 100000 0\n", "run.talm:1: x 100000 is off the screen (0..640)"},
+        {"a drag far off the screen", "drag 0 0 100000 0\n", "run.talm:1: x 100000 is off the screen (0.." + screen_width() + ")"},
         {"a huge drag", "move 1 1\ndrag -1000000 -1000000 1000000 1000000\n", "run.talm:2: x -1000000 is off the screen"},
         {"a NUL in a key name", std::string("key a\0b\n", 8), "run.talm:1: control byte 0 in the line"},
         {"an escape in a line", "type a\x1b[2J\n", "run.talm:1: control byte 27 in the line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Ocrat r;
+        Ocrat r(GetParam());
         const e2e::Result res = r.go(c.script);
         EXPECT_EQ(2, res.status);
         EXPECT_NE(std::string::npos, res.err.find(c.error)) << res.err;
         EXPECT_FALSE(r.has_data());
     }
-    Ocrat r;
+    Ocrat r(GetParam());
     ASSERT_EQ(0, mkdir((r.dir + "/folder.talm").c_str(), 0755));
     r.l.env[0] = "TALM_SCRIPT=" + r.dir + "/folder.talm";
     const e2e::Result res = r.l.run();
     EXPECT_EQ(2, res.status);
     EXPECT_NE(std::string::npos, res.err.find("not a regular file")) << res.err;
 }
+
+#ifdef TALM_OCR98
+INSTANTIATE_TEST_SUITE_P(Deliverables, Ends, testing::Values(TALM_OCRAT, TALM_OCR98),
+                         [](const auto& info) { return std::string(info.index ? "ocr98" : "ocrat"); });
+#else
+INSTANTIATE_TEST_SUITE_P(Deliverables, Ends, testing::Values(TALM_OCRAT),
+                         [](const auto&) { return std::string("ocrat"); });
+#endif
 
 }  // namespace

@@ -1,10 +1,14 @@
-# What a person relies on at the edges of a run: ocrat started through PATH,
+# What a person relies on at the edges of a run: ocrat and ocr98 started through PATH,
 # ended by signals and by scripts that stop anywhere, saving onto files it may
 # not change; and the random soak.
 add_executable(app_ends_test ${CMAKE_CURRENT_LIST_DIR}/app_ends_test.cpp)
 target_link_libraries(app_ends_test PRIVATE e2e_support GTest::gtest_main)
 target_compile_definitions(app_ends_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocrat>")
 add_dependencies(app_ends_test ocrat)
+if(TARGET ocr98)
+  target_compile_definitions(app_ends_test PRIVATE TALM_OCR98="$<TARGET_FILE:ocr98>")
+  add_dependencies(app_ends_test ocr98)
+endif()
 gtest_discover_tests(app_ends_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
 
 # ocrat with the soak's observer between the machine and its front end.
