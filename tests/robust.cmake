@@ -25,6 +25,11 @@ set_tests_properties(soak_ocrat PROPERTIES TIMEOUT 600)
 # X and SDL keep allocations until exit: leak reports there are not ours.
 add_test(NAME app_window_signals COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/app_window_signals_test.sh $<TARGET_FILE:ocrat>)
 set_tests_properties(app_window_signals PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)
+if(TARGET ocr98)
+  add_test(NAME app98_window_signals
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/app_window_signals_test.sh $<TARGET_FILE:ocr98> ocr98)
+  set_tests_properties(app98_window_signals PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()
 
 # The same soak on ocr98, once it is built: its boards stand where ocrat's do,
 # on a 1024 by 768 screen.
