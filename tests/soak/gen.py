@@ -9,6 +9,10 @@ A rough model of where the boards are keeps the hand off the "Exit" buttons
 until the end; when the model is wrong the run only ends early. What was
 taught is not worked out here: the soak reads it off the watched program.
 
+A long script is cut into sessions ("# session N" lines), each for a start
+of the program of its own, from the boards' places at start; the soak runs
+one after the other, the data file carried over.
+
 Usage: gen.py SEED STEPS [ocrat|ocr98] > script.talm
 (ocr98's boards stand where ocrat's do, on a 1024 by 768 screen, and its
 keyboard has no F11 or F12)
@@ -277,26 +281,30 @@ class Writer:
                     break
         return kind
 
-    def write(self):
+    def write(self, session):
         moves = [(self.click_anywhere, 10), (self.click_button, 12), (lambda: self.draw("left"), 14),
                  (lambda: self.draw("right"), 4), (lambda: self.draw("both"), 2), (self.drag_anywhere, 5),
                  (self.drag_board, 5), (self.teach, 8), (self.keys, 10), (self.rel, 3), (self.wait, 2)]
         fns = [f for f, _ in moves]
         weights = [w for _, w in moves]
-        for _ in range(self.steps):
+        for n in range(self.steps):
+            if n and n % session == 0:
+                self.emit("# session %d" % (n // session))
+                self.m = Model(self.rng)
             self.rng.choices(fns, weights)[0]()
         kind = self.end()
         return "\n".join(self.out) + "\n", kind
 
 
-def script(seed, steps, machine="ocrat"):
-    """The script's text and how it ends, for the machine named."""
+def script(seed, steps, machine="ocrat", session=2500):
+    """The script's text and how it ends, for the machine named, in sessions
+    of `session` steps."""
     global W, H, NAMED_KEYS
     W, H, missing = MACHINES[machine]
     keys = NAMED_KEYS
     NAMED_KEYS = [k for k in keys if k not in missing]
     try:
-        return Writer(seed, steps).write()
+        return Writer(seed, steps).write(session)
     finally:
         NAMED_KEYS = keys
 

@@ -13,7 +13,11 @@ the plain ocrat. Checked after each run:
     line for each character taught, in order (ahead of a Ctrl-Z mark);
   - the plain ocrat ends the same way and leaves the same data file.
 
-Usage: soak.py --watched PATH [--twin PATH] [--machine ocrat|ocr98] [--seed N] [--steps N] [--runs N] [--keep DIR]
+A script is replayed a session (--session steps) at a time, one program
+start each; an "Exit" hit by accident ends a session early.
+
+Usage: soak.py --watched PATH [--twin PATH] [--machine ocrat|ocr98] [--seed N] [--steps N] [--runs N]
+               [--session STEPS] [--keep DIR]
 """
 import argparse
 import os
@@ -143,6 +147,7 @@ def main():
     ap.add_argument("--steps", type=int, default=2000)
     ap.add_argument("--runs", type=int, default=1)
     ap.add_argument("--keep")
+    ap.add_argument("--session", type=int, default=2500, help="steps per program start")
     ap.add_argument("--machine", default="ocrat", choices=sorted(gen.MACHINES))
     a = ap.parse_args()
 
@@ -158,37 +163,37 @@ def main():
     starts = 0
     for run in range(a.runs):
         seed = a.seed * 1000 + run
-        text, kind = gen.script(seed, a.steps, a.machine)
+        text, kind = gen.script(seed, a.steps, a.machine, a.session)
         lines = text.splitlines()
-        start = 0
-        # An "Exit" hit by accident ends the program before the script's end:
-        # it is started again, as a person would, from the last mark reached.
-        while start < len(lines):
+        cuts = [0] + [i for i, l in enumerate(lines) if l.startswith("# session ")] + [len(lines)]
+        for start, stop in zip(cuts, cuts[1:]):
             body = []
-            for i in range(start, len(lines)):
+            for i in range(start, stop):
                 body.append(lines[i])
                 if i % MARK_EVERY == 0:
                     body.append("snap mark-%d.png" % i)
+            body.append("snap part-end.png")
             for f in os.listdir(main_dir):
-                if f.startswith("mark-") or f == "end.png":
+                if f.startswith("mark-") or f in ("end.png", "part-end.png"):
                     os.remove(os.path.join(main_dir, f))
-            reached = check_run(a, main_dir, twin_dir, data, top, "\n".join(body) + "\n",
-                                "script %d (seed %d, ending %s) from line %d" % (run, seed, kind, start + 1), totals)
+            where = "script %d (seed %d, ending %s), session from line %d" % (run, seed, kind, start + 1)
+            reached = check_run(a, main_dir, twin_dir, data, top, "\n".join(body) + "\n", where, totals)
             starts += 1
-            if os.path.exists(os.path.join(main_dir, "end.png")):
-                totals["replayed"] += len(lines) - start
-                break
-            marks = [int(f[5:-4]) for f in os.listdir(main_dir) if f.startswith("mark-")]
-            last = max(marks) if marks else start
-            totals["replayed"] += last - start
-            totals["early"] += 1
-            start = max(last, start) + 1 if marks else start + MARK_EVERY
+            if os.path.exists(os.path.join(main_dir, "end.png")) or os.path.exists(
+                    os.path.join(main_dir, "part-end.png")):
+                totals["replayed"] += stop - start
+            else:
+                # An "Exit" hit by accident (or the break at the end): the
+                # rest of the session is not replayed.
+                marks = [int(f[5:-4]) for f in os.listdir(main_dir) if f.startswith("mark-")]
+                totals["replayed"] += (max(marks) if marks else start) - start
+                totals["early"] += reached
             if not reached:
                 break
         totals["lines"] += len(lines)
     totals["starts"] = starts
     print("soak: %d scripts of %d steps (seed %d, %d script lines, %d replayed) in %d program starts "
-          "(%d ended early by an Exit hit, %d by a break): %d characters taught and saved, deepest board stack %d, "
+          "(%d sessions ended early by an Exit hit, %d by a break): %d characters taught and saved, deepest board stack %d, "
           "peak memory %d kB, %.0f s; data file %d bytes; all checks passed"
           % (a.runs, a.steps, a.seed, totals["lines"], totals["replayed"], totals["starts"], totals["early"],
              totals["breaks"], totals["taught"], totals["stack"], totals["peak"], time.time() - started,
