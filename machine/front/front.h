@@ -75,4 +75,15 @@ struct WindowOptions {
 };
 std::unique_ptr<dos::Host> make_window(const Machine& m, WindowOptions o);
 
+// ---- recording (TALM_RECORD) -----------------------------------------------------
+
+// The machine with its input taps on, writing what reaches it to the file
+// TALM_RECORD names as an input script; m itself when the setting is unset.
+Machine record_from_env(const Machine& m);
+// The window tells the recorder when the program has polled (after handing
+// over host input), when the mouse is taken or given back, and of a close.
+void record_polled();
+void record_note(const char* what);
+void record_close();
+
 }  // namespace front

@@ -71,6 +71,7 @@ public:
 
     void poll(bool idle) override {
         int events = pump();
+        record_polled();
         bool shown = show();
         idle_streak_ = idle && events == 0 && !shown ? idle_streak_ + 1 : 0;
         // A program that only polls must not turn into a busy core: after a
@@ -81,14 +82,8 @@ public:
     // Between keyboard checks only the pointer's motion is delivered: a button
     // change found here could come and go within one poll of the program.
     void mouse_poll() override {
-        if (!win_ || steady_ms() == last_pump_) return;
-        last_pump_ = steady_ms();
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) pending_.push_back(e);
-        while (!pending_.empty() && pending_.front().type == SDL_MOUSEMOTION) {
-            handle(pending_.front());
-            pending_.pop_front();
-        }
+        motions();
+        record_polled();
     }
 
     void delay(unsigned ms) override {
@@ -239,6 +234,17 @@ private:
         return true;
     }
 
+    void motions() {
+        if (!win_ || steady_ms() == last_pump_) return;
+        last_pump_ = steady_ms();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) pending_.push_back(e);
+        while (!pending_.empty() && pending_.front().type == SDL_MOUSEMOTION) {
+            handle(pending_.front());
+            pending_.pop_front();
+        }
+    }
+
     int pump() {
         last_pump_ = steady_ms();
         if (!win_) return 0;
@@ -259,7 +265,10 @@ private:
 
     void handle(const SDL_Event& e) {
         switch (e.type) {
-        case SDL_QUIT: dos::request_close(); break;
+        case SDL_QUIT:
+            record_close();
+            dos::request_close();
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) give_back();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) force_show_ = true;
@@ -335,6 +344,7 @@ private:
         captured_ = true;
         set_title();
         dos::log("mouse taken");
+        record_note("mouse taken");
     }
 
     void give_back() {
@@ -346,11 +356,14 @@ private:
         SDL_WarpMouseInWindow(win_, x * scale_ + scale_ / 2, y * scale_ + scale_ / 2);
         set_title();
         dos::log("mouse given back");
+        record_note("mouse given back");
     }
 };
 
 }  // namespace
 
-std::unique_ptr<dos::Host> make_window(const Machine& m, WindowOptions o) { return std::make_unique<Window>(m, o); }
+std::unique_ptr<dos::Host> make_window(const Machine& m, WindowOptions o) {
+    return std::make_unique<Window>(record_from_env(m), o);
+}
 
 }  // namespace front

@@ -1,0 +1,127 @@
+// TALM_RECORD: what a person does in the window, written as an input script
+// that replays the same work to the same screens.
+//
+// The replay hands each step to the program at its next poll of that device,
+// as a change of its own. So the recorder writes what the program could see
+// at its polls, in the order it sees it, and not every host event: motions
+// between two reads of the mouse are one move to where the pointer ended up
+// (the program never saw the points between, and a replay of them would draw
+// a different line), a move comes before the buttons changed at the same
+// read (the program reads the position first), and keys are written as they
+// reach the key buffer. Positions are the driver's own, after its speed and
+// range, so the replay needs no knowledge of how the hand moved. Waits are
+// machine time, which in the window is real time.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "machine/front/front.h"
+
+namespace front {
+
+namespace {
+
+struct Recorder {
+    FILE* out = nullptr;
+    Machine real{};
+    int x = -1, y = -1;        // the pointer as last written
+    bool held[2] = {};         // the buttons as the machine has them
+    std::vector<std::pair<int, bool>> changes;  // button changes not written yet
+    uint32_t last_ms = 0;
+
+    ~Recorder() { finish(); }
+
+    // One step, after the machine time that passed since the last one;
+    // comments take no time.
+    void line(const std::string& text) {
+        if (!out) return;
+        if (text[0] != '#') {
+            const uint32_t now = dos::clock_ms();
+            if (now > last_ms) std::fprintf(out, "wait %u\n", unsigned(now - last_ms));
+            last_ms = now;
+        }
+        std::fprintf(out, "%s\n", text.c_str());
+        std::fflush(out);  // the script grows as the person works
+    }
+
+    void observe() {
+        if (!out) return;
+        int nx = 0, ny = 0;
+        real.mouse_at(&nx, &ny);
+        if (nx != x || ny != y) line("move " + std::to_string(nx) + " " + std::to_string(ny));
+        x = nx;
+        y = ny;
+        for (const auto& [b, down] : changes)
+            line(std::string(down ? "down " : "up ") + (b == 0 ? "left" : "right"));
+        changes.clear();
+    }
+
+    void finish() {
+        if (!out) return;
+        // Where the pointer stands at the end shows in the last screen.
+        observe();
+        line("# end of the recording");
+        std::fclose(out);
+        out = nullptr;
+    }
+};
+
+Recorder rec;
+
+// A key as the script language names it.
+std::string ScriptKey(const char* name) { return std::strcmp(name, " ") == 0 ? "Space" : name; }
+
+bool Key(const char* name) {
+    const bool taken = rec.real.key(name);
+    // A key the full buffer refused never reached the program.
+    if (taken) rec.line("key " + ScriptKey(name));
+    return taken;
+}
+
+void MouseTo(int x, int y) { rec.real.mouse_to(x, y); }
+void MouseBy(int dx, int dy) { rec.real.mouse_by(dx, dy); }
+
+void MouseButton(int button, bool down) {
+    rec.real.mouse_button(button, down);
+    if ((button != 0 && button != 1) || rec.held[button] == down) return;
+    rec.held[button] = down;
+    rec.changes.emplace_back(button, down);
+}
+
+}  // namespace
+
+Machine record_from_env(const Machine& m) {
+    const char* file = std::getenv("TALM_RECORD");
+    if (!file || !*file) return m;
+    rec.out = std::fopen(file, "w");
+    if (!rec.out) {
+        dos::eprintf("TALM_RECORD=%s: cannot write the recording (%s)\n", file, std::strerror(errno));
+        dos::exit(2);
+    }
+    rec.real = m;
+    rec.last_ms = dos::clock_ms();
+    std::fprintf(rec.out, "# %s, recorded in the window; replay with TALM_SCRIPT\n", m.name);
+    std::fflush(rec.out);
+    Machine w = m;
+    w.key = Key;
+    w.mouse_to = MouseTo;
+    w.mouse_by = MouseBy;
+    w.mouse_button = MouseButton;
+    return w;
+}
+
+void record_polled() { rec.observe(); }
+
+void record_note(const char* what) {
+    rec.line(std::string("# ") + what);
+}
+
+void record_close() {
+    rec.observe();
+    rec.line("close");
+}
+
+}  // namespace front
