@@ -6,9 +6,11 @@
 // at its polls, in the order it sees it, and not every host event: motions
 // between two reads of the mouse are one move to where the pointer ended up
 // (the program never saw the points between, and a replay of them would draw
-// a different line), a move comes before the buttons changed at the same
-// read (the program reads the position first), and keys are written as they
-// reach the key buffer. Positions are the driver's own, after its speed and
+// a different line); a button change is written at the next read of the
+// mouse, after the move found there, because the program reads the position
+// first and would see both at once; and keys are written as they reach the
+// key buffer, which the program checks before the mouse. Whatever is still
+// unwritten at a keyboard check is written before that check's new input. Positions are the driver's own, after its speed and
 // range, so the replay needs no knowledge of how the hand moved. Waits are
 // machine time, which in the window is real time.
 #include <cerrno>

@@ -70,8 +70,8 @@ public:
     }
 
     void poll(bool idle) override {
-        int events = pump();
         record_polled();
+        int events = pump();
         bool shown = show();
         idle_streak_ = idle && events == 0 && !shown ? idle_streak_ + 1 : 0;
         // A program that only polls must not turn into a busy core: after a
