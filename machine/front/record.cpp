@@ -29,7 +29,7 @@ namespace {
 struct Recorder {
     FILE* out = nullptr;
     Machine real{};
-    int x = -1, y = -1;        // the pointer as last written
+    int x = 0, y = 0;          // the pointer as last written
     bool held[2] = {};         // the buttons as the machine has them
     std::vector<std::pair<int, bool>> changes;  // button changes not written yet
     uint32_t last_ms = 0;
@@ -104,6 +104,8 @@ Machine record_from_env(const Machine& m) {
         dos::exit(2);
     }
     rec.real = m;
+    // The replay starts from the same power-on state, pointer included.
+    m.mouse_at(&rec.x, &rec.y);
     rec.last_ms = dos::clock_ms();
     std::fprintf(rec.out, "# %s, recorded in the window; replay with TALM_SCRIPT\n", m.name);
     std::fflush(rec.out);
