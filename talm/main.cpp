@@ -1,5 +1,6 @@
 // talm: what was taught, taking a sample back, and reading handwriting from
 // an image, through the boards' own recognition engine.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -111,8 +112,16 @@ int main(int argc, char** argv) {
         std::fputs(USAGE, stdout);
         return 0;
     }
-    for (const Command& c : COMMANDS)
-        if (first == c.name) return Run(c, argc, argv);
+    for (const Command& c : COMMANDS) {
+        if (first != c.name) continue;
+        const int status = Run(c, argc, argv);
+        // Output that never arrived (a full disk, a closed pipe) is no success.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "talm: cannot write the output (%s)\n", std::strerror(errno));
+            return talm::BAD_INPUT;
+        }
+        return status;
+    }
     if (first.compare(0, 1, "-") == 0) return BadUse("unknown option '" + first + "'");
     return BadUse("unknown command '" + first + "'");
 }

@@ -26,7 +26,7 @@ constexpr int AREA_W = AREA_EX - AREA_SX + 1, AREA_H = AREA_EY - AREA_SY + 1;
 constexpr int BACKGROUND = 7;  // the drawing area's colour
 // A decoded image is held whole; beyond this it is refused rather than let
 // the machine run out of memory.
-constexpr unsigned long long MAX_PIXELS = 1ull << 28;
+constexpr unsigned long long MAX_PIXELS = 1ull << 27;
 
 struct Grey {
     int width = 0, height = 0;

@@ -58,6 +58,10 @@ TEST(Record, WritesWhatTheProgramSeesInTheOrderItSeesIt) {
     m.key(" ");
     m.key("Enter");
     m.key("x");
+    // A click that came and went while the program was waiting: it never saw it.
+    m.mouse_button(1, true);
+    m.mouse_button(1, false);
+    front::record_polled();
     front::record_note("mouse given back");
     m.mouse_button(0, false);
     m.mouse_button(1, true);

@@ -6,9 +6,10 @@
 // at its polls, in the order it sees it, and not every host event: motions
 // between two reads of the mouse are one move to where the pointer ended up
 // (the program never saw the points between, and a replay of them would draw
-// a different line); a button change is written at the next read of the
-// mouse, after the move found there, because the program reads the position
-// first and would see both at once; and keys are written as they reach the
+// a different line); the buttons are written as they stand at the next read
+// of the mouse, after the move found there, because the program reads the
+// position first and would see both at once (and a click that came and went
+// while the program was not reading, during a wait, it never saw); and keys are written as they reach the
 // key buffer, which the program checks before the mouse. Whatever is still
 // unwritten at a keyboard check is written before that check's new input. Positions are the driver's own, after its speed and
 // range, so the replay needs no knowledge of how the hand moved. Waits are
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "machine/front/front.h"
 
@@ -31,7 +31,7 @@ struct Recorder {
     Machine real{};
     int x = 0, y = 0;          // the pointer as last written
     bool held[2] = {};         // the buttons as the machine has them
-    std::vector<std::pair<int, bool>> changes;  // button changes not written yet
+    bool written[2] = {};      // and as last written
     uint32_t last_ms = 0;
 
     ~Recorder() { finish(); }
@@ -56,9 +56,12 @@ struct Recorder {
         if (nx != x || ny != y) line("move " + std::to_string(nx) + " " + std::to_string(ny));
         x = nx;
         y = ny;
-        for (const auto& [b, down] : changes)
-            line(std::string(down ? "down " : "up ") + (b == 0 ? "left" : "right"));
-        changes.clear();
+        // Left before right, as the program reads them.
+        for (int b = 0; b < 2; ++b) {
+            if (held[b] == written[b]) continue;
+            written[b] = held[b];
+            line(std::string(held[b] ? "down " : "up ") + (b == 0 ? "left" : "right"));
+        }
     }
 
     void finish() {
@@ -88,9 +91,7 @@ void MouseBy(int dx, int dy) { rec.real.mouse_by(dx, dy); }
 
 void MouseButton(int button, bool down) {
     rec.real.mouse_button(button, down);
-    if ((button != 0 && button != 1) || rec.held[button] == down) return;
-    rec.held[button] = down;
-    rec.changes.emplace_back(button, down);
+    if (button == 0 || button == 1) rec.held[button] = down;
 }
 
 }  // namespace
