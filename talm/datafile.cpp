@@ -1,13 +1,13 @@
-// The data file as the engine reads it: each line goes through the engine's
-// own line reader (CharData::fIn) exactly as it would in the loader, while
-// the bytes on disk are kept for whoever rewrites the file.
+// The data file as the engine reads it: opened as the engine opens it and
+// read with the engine's own line reader (CharData::fIn), as the loader reads
+// it, while the bytes on disk are kept for whoever rewrites the file.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "machine/dos/dos.h"
+#include "plio.h"
 #include "talm/talm.h"
 
 namespace talm {
@@ -44,14 +44,6 @@ std::string Written(const CharData& d) {
     return s;
 }
 
-// One line through the engine's reader: fIn reads it from a stream that holds
-// just that line's text.
-int ReadEntry(const std::string& text, CharData* d) {
-    File mem(fmemopen(const_cast<char*>(text.data()), text.size(), "r"));
-    if (!mem) return 1;
-    return d->fIn(mem.get());
-}
-
 }  // namespace
 
 bool ReadDataFile(const std::string& path, DataFile* out, std::string* error) {
@@ -74,12 +66,21 @@ bool ReadDataFile(const std::string& path, DataFile* out, std::string* error) {
         return false;
     }
     if (!bytes.empty()) d.lines.emplace_back().bytes = std::move(bytes);  // the last line without its end
+    // The same file again as the engine opens and reads it, line by line:
+    // each call of the engine's line reader takes the next line.
+    File text(PLIO_fopen(path.c_str(), "r"));
+    if (!text) {
+        *error = Reason(path, "cannot read the data file");
+        return false;
+    }
     for (std::size_t i = 0; i < d.lines.size(); ++i) {
         Line& l = d.lines[i];
-        const std::string text = TextOf(l.bytes);
-        l.entry = ReadEntry(text, &l.data) == 0;
+        const int r = l.data.fIn(text.get());
+        if (r == 1) break;  // the engine reads no further (an end-of-file mark)
+        l.read = true;
+        l.entry = r == 0;
         if (!l.entry) continue;
-        l.canonical = Written(l.data) == text && l.bytes.back() == '\n';
+        l.canonical = Written(l.data) == TextOf(l.bytes) && l.bytes.back() == '\n';
         l.loaded = int(d.entries.size()) < CHR_MAX;
         d.entries.push_back(int(i));
     }

@@ -33,6 +33,10 @@ int List(const Args& a) {
     int number = 0;
     for (std::size_t i = 0; i < d.lines.size(); ++i) {
         const Line& l = d.lines[i];
+        if (!l.read) {
+            std::printf("-\t\t# line %zu: after the end of the file as the engine reads it\n", i + 1);
+            continue;
+        }
         if (!l.entry) {
             std::printf("-\t\t# damaged line %zu: no entry, the engine skips it\n", i + 1);
             continue;

@@ -25,7 +25,8 @@ struct Args {
 // One line of the data file as it lies on disk, and what the engine makes of it.
 struct Line {
     std::string bytes;     // the whole line, its CR LF (or LF) included
-    bool entry = false;    // the engine's line reader takes it as an entry
+    bool read = false;     // the engine's reader reached it
+    bool entry = false;    // and took it as an entry
     CharData data;         // that entry
     bool canonical = false;  // the line is exactly as the engine writes that entry
     bool loaded = false;     // among the entries the engine loads (the first CHR_MAX)

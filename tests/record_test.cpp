@@ -42,18 +42,28 @@ TEST(Record, WritesWhatTheProgramSeesInTheOrderItSeesIt) {
     setenv("TALM_RECORD", file.c_str(), 1);
     const front::Machine m = front::record_from_env(Fake());
     ASSERT_NE(m.key, Fake().key);
+    // The program's polls reach the recorder through the host it watches.
+    struct Quiet : dos::Host {
+        void poll(bool) override {}
+        void delay(unsigned) override {}
+        uint32_t now_ms() override { return 0; }
+        bool graphics_on() override { return true; }
+        void graphics_off() override {}
+    };
+    std::unique_ptr<dos::Host> host = front::record_host(std::make_unique<Quiet>());
+    const auto polled = [&] { host->mouse_poll(); };
     // A keyboard check hands over a press; before the program reads the
     // mouse the hand has moved on: it sees the move first, then the press.
-    front::record_polled();
+    polled();
     m.mouse_button(0, true);
     m.mouse_to(70, 110);
-    front::record_polled();
+    polled();
     // Motions between two reads are one move; a button already down is no change.
     m.mouse_to(80, 100);
     m.mouse_by(5, 5);
     m.mouse_button(0, true);
-    front::record_polled();
-    front::record_polled();
+    polled();
+    polled();
     // Keys as the script names them; one the full buffer refused never arrived.
     m.key(" ");
     m.key("Enter");
@@ -61,7 +71,7 @@ TEST(Record, WritesWhatTheProgramSeesInTheOrderItSeesIt) {
     // A click that came and went while the program was waiting: it never saw it.
     m.mouse_button(1, true);
     m.mouse_button(1, false);
-    front::record_polled();
+    polled();
     front::record_note("mouse given back");
     m.mouse_button(0, false);
     m.mouse_button(1, true);

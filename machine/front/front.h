@@ -80,11 +80,10 @@ std::unique_ptr<dos::Host> make_window(const Machine& m, WindowOptions o);
 // The machine with its input taps on, writing what reaches it to the file
 // TALM_RECORD names as an input script; m itself when the setting is unset.
 Machine record_from_env(const Machine& m);
-// The window tells the recorder when the program reads the mouse (once the
-// host's motion is handed over) and when it checks the keyboard (before new
-// input is handed over), when the mouse is taken or given back, and of a
-// close.
-void record_polled();
+// The host, watched for the program's polls when recording; h itself if not.
+std::unique_ptr<dos::Host> record_host(std::unique_ptr<dos::Host> h);
+// The window tells the recorder when the mouse is taken or given back, and of
+// its close button.
 void record_note(const char* what);
 void record_close();
 

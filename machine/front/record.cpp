@@ -118,7 +118,38 @@ Machine record_from_env(const Machine& m) {
     return w;
 }
 
-void record_polled() { rec.observe(); }
+namespace {
+
+// The program's polls, as the host below sees them: whatever is unwritten at
+// a keyboard check goes out before the check hands over new input, and what
+// a read of the mouse finds is written once the host has handed it over.
+class Watched : public dos::Host {
+public:
+    explicit Watched(std::unique_ptr<dos::Host> h) : h_(std::move(h)) {}
+    void poll(bool idle) override {
+        rec.observe();
+        h_->poll(idle);
+    }
+    void mouse_poll() override {
+        h_->mouse_poll();
+        rec.observe();
+    }
+    void delay(unsigned ms) override { h_->delay(ms); }
+    uint32_t now_ms() override { return h_->now_ms(); }
+    bool graphics_on() override { return h_->graphics_on(); }
+    void graphics_off() override { h_->graphics_off(); }
+    void beep(unsigned hz, unsigned ms) override { h_->beep(hz, ms); }
+
+private:
+    std::unique_ptr<dos::Host> h_;
+};
+
+}  // namespace
+
+std::unique_ptr<dos::Host> record_host(std::unique_ptr<dos::Host> h) {
+    if (!rec.out) return h;
+    return std::make_unique<Watched>(std::move(h));
+}
 
 void record_note(const char* what) {
     rec.line(std::string("# ") + what);

@@ -70,7 +70,6 @@ public:
     }
 
     void poll(bool idle) override {
-        record_polled();
         int events = pump();
         bool shown = show();
         idle_streak_ = idle && events == 0 && !shown ? idle_streak_ + 1 : 0;
@@ -82,8 +81,14 @@ public:
     // Between keyboard checks only the pointer's motion is delivered: a button
     // change found here could come and go within one poll of the program.
     void mouse_poll() override {
-        motions();
-        record_polled();
+        if (!win_ || steady_ms() == last_pump_) return;
+        last_pump_ = steady_ms();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) pending_.push_back(e);
+        while (!pending_.empty() && pending_.front().type == SDL_MOUSEMOTION) {
+            handle(pending_.front());
+            pending_.pop_front();
+        }
     }
 
     void delay(unsigned ms) override {
@@ -234,17 +239,6 @@ private:
         return true;
     }
 
-    void motions() {
-        if (!win_ || steady_ms() == last_pump_) return;
-        last_pump_ = steady_ms();
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) pending_.push_back(e);
-        while (!pending_.empty() && pending_.front().type == SDL_MOUSEMOTION) {
-            handle(pending_.front());
-            pending_.pop_front();
-        }
-    }
-
     int pump() {
         last_pump_ = steady_ms();
         if (!win_) return 0;
@@ -363,7 +357,7 @@ private:
 }  // namespace
 
 std::unique_ptr<dos::Host> make_window(const Machine& m, WindowOptions o) {
-    return std::make_unique<Window>(record_from_env(m), o);
+    return record_host(std::make_unique<Window>(record_from_env(m), o));
 }
 
 }  // namespace front
