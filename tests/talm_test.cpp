@@ -90,6 +90,12 @@ std::vector<int> EngineVector(const IndexedPng& img, int sx, int sy, int ex, int
     return std::vector<int>(f, f + CHR_FEATURE_SIZE);
 }
 
+std::string Line(const std::string& ch, int k) {
+    std::string s = ch + "\t";
+    for (int i = 0; i < 26; ++i) s += std::to_string((i * k) % 5) + (i < 25 ? "," : "\r\n");
+    return s;
+}
+
 TEST(TalmList, ReplayedTeachingIsListedWithTheVectorsTheEngineComputes) {
     const Taught& t = Ocrat();
     ASSERT_EQ(0, t.r.status) << t.r.err;
@@ -132,10 +138,22 @@ TEST(TalmList, DamagedLinesAreReadAsTheEngineReadsThemAndMarked) {
               r.out);
 }
 
-std::string Line(const std::string& ch, int k) {
-    std::string s = ch + "\t";
-    for (int i = 0; i < 26; ++i) s += std::to_string((i * k) % 5) + (i < 25 ? "," : "\r\n");
-    return s;
+
+TEST(TalmList, EntriesBeyondTheTableAreMarkedAsNotLoaded) {
+    const std::string dir = e2e::fresh_dir("talm-full");
+    std::string text;
+    for (int i = 0; i < CHR_MAX + 2; ++i) text += Line(i < CHR_MAX ? "a" : "b", 1);
+    e2e::write_file(dir + "/chrdata.tal", text);
+    const Output r = Talm(dir, "list");
+    ASSERT_EQ(0, r.status) << r.err;
+    const std::vector<std::string> lines = Split(r.out, '\n');
+    ASSERT_EQ(std::size_t(CHR_MAX + 4), lines.size());
+    EXPECT_EQ(std::string::npos, lines[CHR_MAX - 1].find('#')) << lines[CHR_MAX - 1];
+    for (int i : {CHR_MAX, CHR_MAX + 1})
+        EXPECT_NE(std::string::npos, lines[std::size_t(i)].find("# not loaded: the engine reads only the first 1024"))
+            << lines[std::size_t(i)];
+    EXPECT_EQ("a\t1024", lines[CHR_MAX + 2]);
+    EXPECT_EQ("b\t2", lines[CHR_MAX + 3]);
 }
 
 TEST(TalmRemove, SecondOfThreeLeavesTheFirstAndThirdByteForByte) {
