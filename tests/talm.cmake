@@ -16,3 +16,8 @@ gtest_discover_tests(talm_test TEST_PREFIX "talm." DISCOVERY_TIMEOUT 30 PROPERTI
 add_executable(record_test ${CMAKE_CURRENT_LIST_DIR}/record_test.cpp)
 target_link_libraries(record_test PRIVATE e2e_support front GTest::gtest_main)
 gtest_discover_tests(record_test TEST_PREFIX "talm.")
+
+# The engine's nearest-entries search behind the candidates.
+add_executable(moji_nearest_test ${CMAKE_CURRENT_LIST_DIR}/moji_nearest_test.cpp)
+target_link_libraries(moji_nearest_test PRIVATE moji_at GTest::gtest_main)
+gtest_discover_tests(moji_nearest_test TEST_PREFIX "moji.")
