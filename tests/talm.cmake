@@ -4,8 +4,10 @@ target_include_directories(xwd_same PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(xwd_same PRIVATE PNG::PNG)
 
 # X and SDL keep allocations until exit: leak reports there are not ours.
-add_test(NAME record_window COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/record_window_test.sh $<TARGET_FILE:ocrat> $<TARGET_FILE:xwd_same>)
-set_tests_properties(record_window PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)
+foreach(prog ocrat ocr98)
+  add_test(NAME record_window_${prog} COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/record_window_test.sh $<TARGET_FILE:${prog}> $<TARGET_FILE:xwd_same>)
+  set_tests_properties(record_window_${prog} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)
+endforeach()
 
 add_executable(talm_test ${CMAKE_CURRENT_LIST_DIR}/talm_test.cpp)
 target_link_libraries(talm_test PRIVATE e2e_support moji_at gtext_at GTest::gtest_main)
