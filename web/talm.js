@@ -118,8 +118,11 @@
   };
 
   const screen = $('screen');
+  if (new URLSearchParams(location.search).get('TALM_MOUSE_CAPTURE') === 'seamless')
+    $('hint').textContent = 'The pointer follows your mouse.';
   screen.addEventListener('contextmenu', e => e.preventDefault());
   document.addEventListener('pointerlockchange', () => {
+    if (!document.pointerLockElement && $('hint').textContent.startsWith('The pointer')) return;
     $('hint').textContent = document.pointerLockElement === screen
       ? 'Escape or a middle click gives the mouse back.'
       : 'Click the screen to take the mouse.';

@@ -130,7 +130,8 @@ public:
         // key); a busy one still gives the browser its turn now and then.
         uint32_t now = now_ms();
         if (open_ && idle_streak_ > 3) {
-            page_wait(IDLE_WAIT_MS);
+            // Input wakes the wait at once; a long idle spell waits longer.
+            page_wait(idle_streak_ > LONG_IDLE_POLLS ? LONG_IDLE_WAIT_MS : IDLE_WAIT_MS);
             last_yield_ = now_ms();
         } else if (now - last_yield_ >= BUSY_YIELD_MS) {
             emscripten_sleep(0);
@@ -168,6 +169,8 @@ public:
 
 private:
     static constexpr int IDLE_WAIT_MS = 10;
+    static constexpr int LONG_IDLE_POLLS = 100;
+    static constexpr int LONG_IDLE_WAIT_MS = 40;
     static constexpr uint32_t BUSY_YIELD_MS = 12;
 
     static inline Page* live_ = nullptr;

@@ -227,6 +227,8 @@ class Page:
             if step[0] == "click":
                 at(a, step[1], step[2])
                 a.pointer_action.pointer_down().pointer_up()
+            elif step[0] == "move":
+                at(a, step[1], step[2])
             elif step[0] == "drag":
                 x1, y1, x2, y2 = step[1:]
                 at(a, x1, y1)
@@ -320,6 +322,26 @@ def case_locked(page, native, machine):
     page.wait_for("the mouse given back", "return !document.pointerLockElement")
 
 
+def case_sound(page, native, machine):
+    """The speaker: a save that fails shows "Data Save Error" with a beep as
+    the box opens and one as it closes, at the replay's pitch and length; the
+    page sounds them through Web Audio, which the first click started."""
+    os.mkdir(os.path.join(native.dir, "chrdata.tal"))  # no file can be written there
+    log = os.path.join(native.dir, "log")
+    os.environ["TALM_LOG"] = log
+    native.run(UNCOVER + STROKE + TEACH_L + EXIT, "sound")
+    del os.environ["TALM_LOG"]
+    want = [[int(w[1]), int(w[3])] for w in (l.split() for l in open(log)) if w[0] == "beep"]
+    assert want, "the replay heard no beep"
+
+    started(page, SEAMLESS)
+    page.js("Module.FS.mkdir('/%s/chrdata.tal')" % machine)
+    page.input(UNCOVER + STROKE + TEACH_L + EXIT)
+    page.wait_for("the end", "return Module.talmEnded")
+    assert page.js("return Module.talmBeeps") == want, (page.js("return Module.talmBeeps"), want)
+    assert page.js("return !!Module.talmAudio && Module.talmBeepEnd > 0"), "no beep reached Web Audio"
+
+
 def case_bad_input(page, native, machine):
     """No WebAssembly: one line. Storage refused: a line, and the program runs.
     A loaded file that is no data file: read as the desktop program reads it."""
@@ -359,7 +381,7 @@ def case_bad_input(page, native, machine):
     assert shown(page.console()) == shown(out.split(BANNER)[0]), (page.console(), out)
 
 
-CASES = {"start": case_start, "teach": case_teach, "locked": case_locked, "bad_input": case_bad_input}
+CASES = {"start": case_start, "teach": case_teach, "locked": case_locked, "sound": case_sound, "bad_input": case_bad_input}
 
 
 def main():
