@@ -150,6 +150,10 @@
       status('This browser refuses storage, so a loaded file cannot be kept for the next start.');
       return;
     }
+    if (f.size > 16 << 20) {
+      status(f.name + ' is ' + f.size + ' bytes: too large for a data file, not loaded.');
+      return;
+    }
     const bytes = new Uint8Array(await f.arrayBuffer());
     reloadAfterSync = true;
     Module.FS.writeFile(data, bytes);  // its close syncs, then the page starts again

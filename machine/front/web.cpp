@@ -329,6 +329,7 @@ private:
     bool key(const EmscriptenKeyboardEvent& k) {
         page_audio_start();
         if (k.metaKey) return false;  // the browser's own
+        if (captured_ && !std::strcmp(k.code, "Escape")) return true;  // it gives the mouse back
         bool letter = !std::strncmp(k.code, "Key", 3) && k.code[3] >= 'A' && k.code[3] <= 'Z' && !k.code[4];
         if (k.ctrlKey && (!std::strcmp(k.code, "KeyC") || !std::strcmp(k.code, "ScrollLock"))) {
             push({Event::key, 0, 0, "Ctrl-C"});
