@@ -129,7 +129,7 @@ public:
         // few empty checks wait briefly for the page's input (never for a
         // key); a busy one still gives the browser its turn now and then.
         uint32_t now = now_ms();
-        if (open_ && idle_streak_ > 3) {
+        if (idle_streak_ > 3) {
             // Input wakes the wait at once; a long idle spell waits longer.
             page_wait(idle_streak_ > LONG_IDLE_POLLS ? LONG_IDLE_WAIT_MS : IDLE_WAIT_MS);
             last_yield_ = now_ms();
