@@ -26,7 +26,9 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.common.exceptions import WebDriverException
+    from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.actions.action_builder import ActionBuilder
+    from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.common.actions.mouse_button import MouseButton
 except ImportError:
     print("python3-selenium is not installed")
@@ -80,7 +82,12 @@ def read_png(path):
     return w, h, plte, rows
 
 
-def script_text(steps, snaps=()):
+def shown(text):
+    """Text as the page's console shows it: printable characters and lines."""
+    return "".join(c for c in text if c >= " " or c == "\n").strip()
+
+
+def script_text(steps):
     lines = []
     for s in steps:
         if s[0] == "snap":
@@ -101,12 +108,12 @@ class Native:
         self.program = os.path.join(self.dir, machine)
         os.symlink(program, self.program)
 
-    def run(self, steps, name):
+    def run(self, steps, name, status=0):
         path = os.path.join(self.dir, name + ".talm")
         open(path, "w").write(script_text(steps))
         env = dict(os.environ, TALM_SCRIPT=path)
         r = subprocess.run([self.program], cwd=self.dir, env=env, capture_output=True, timeout=120)
-        assert r.returncode == 0, f"native {name}: status {r.returncode}\n{r.stderr.decode(errors='replace')}"
+        assert r.returncode == status, f"native {name}: status {r.returncode}\n{r.stderr.decode(errors='replace')}"
         return r.stdout.decode(errors="replace")
 
     def snap(self, name):
@@ -342,6 +349,18 @@ def case_sound(page, native, machine):
     assert page.js("return !!Module.talmAudio && Module.talmBeepEnd > 0"), "no beep reached Web Audio"
 
 
+def case_break(page, native, machine):
+    """Ctrl-C typed on the page is the break: the program's handler ends it
+    with the replay's words and status."""
+    out = native.run([("key", "Ctrl-C"), ("wait", 100)], "break", status=1)
+    started(page)
+    el = page.driver.find_element("id", "screen")
+    ActionChains(page.driver).click(el).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+    page.wait_for("the end", "return Module.talmEnded")
+    assert "status 1" in page.status(), page.status()
+    assert shown(page.console()) == shown(out), (page.console(), out)
+
+
 def case_bad_input(page, native, machine):
     """No WebAssembly: one line. Storage refused: a line, and the program runs.
     A loaded file that is no data file: read as the desktop program reads it."""
@@ -377,11 +396,10 @@ def case_bad_input(page, native, machine):
     page.wait_for("the start after loading", "return window.Module && Module.talmFrames > 0")
     assert page.data_in_indexeddb(machine) == junk, "the loaded file is not stored as it is"
     page.expect_picture(native.snap("junk.png"), "start screen with the loaded file")
-    shown = lambda text: "".join(c for c in text if c >= " " or c == "\n").strip()
     assert shown(page.console()) == shown(out.split(BANNER)[0]), (page.console(), out)
 
 
-CASES = {"start": case_start, "teach": case_teach, "locked": case_locked, "sound": case_sound, "bad_input": case_bad_input}
+CASES = {"start": case_start, "teach": case_teach, "locked": case_locked, "sound": case_sound, "break": case_break, "bad_input": case_bad_input}
 
 
 def main():
