@@ -88,15 +88,7 @@ def shown(text):
 
 
 def script_text(steps):
-    lines = []
-    for s in steps:
-        if s[0] == "snap":
-            lines.append("snap " + s[1])
-        elif s[0] == "key":
-            lines.append("key " + s[1])
-        else:
-            lines.append(s[0] + " " + " ".join(str(v) for v in s[1:]))
-    return "\n".join(lines) + "\n"
+    return "".join(" ".join(str(v) for v in s) + "\n" for s in steps)
 
 
 class Native:
@@ -146,6 +138,8 @@ class Page:
             o.add_argument(a)
         self.driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=o)
         self.driver.set_script_timeout(30)
+        self.downloads = os.path.join(work, "downloads")
+        self.driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": self.downloads})
 
     def close(self):
         self.driver.quit()
@@ -308,6 +302,14 @@ def case_teach(page, native, machine):
     assert page.js("return Array.from(Module.FS.readFile('/%s/chrdata.tal'))" % machine) == list(taught)
     page.input(UNCOVER + STROKE + MATCH)
     page.expect_picture(native.snap("match.png"), "Match after the reload")
+
+    page.driver.find_element("id", "download").click()
+    got = os.path.join(page.downloads, "chrdata.tal")
+    end = time.time() + 20
+    while not os.path.exists(got) and time.time() < end:
+        time.sleep(0.1)
+    assert os.path.exists(got), "Download chrdata.tal gave no file"
+    assert open(got, "rb").read() == taught, "the downloaded file is not the desktop's"
 
 
 def case_locked(page, native, machine):
