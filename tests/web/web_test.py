@@ -285,7 +285,8 @@ def case_teach(page, native, machine):
     native.run(UNCOVER + STROKE + MATCH + [("snap", "match.png")], "match")
 
     started(page, SEAMLESS)
-    assert page.scale() == 2, f"scale {page.scale()} in a 1400 by 1200 window"
+    # 1400 by 1200: ocrat is shown at 2, so the pointer goes through the scale.
+    assert page.scale() == (2 if machine == "ocrat" else 1), f"scale {page.scale()}"
     page.input(UNCOVER[:1])
     page.expect_picture(native.snap("moved.png"), "wide board dragged by its title bar")
     page.input(UNCOVER[1:] + STROKE + TEACH_L + EXIT)
