@@ -127,7 +127,7 @@ void fill_rect(long long l, long long t, long long r, long long b, int c) {
     if (!clip_span(l, r, WIDTH, &x0, &x1) || !clip_span(t, b, HEIGHT, &y0, &y1)) return;
     pcat::Picture& p = pic();
     for (int y = y0; y <= y1; ++y) std::memset(&p.px[y * WIDTH + x0], c & 15, size_t(x1 - x0 + 1));
-    ++p.generation;
+    p.touch();
 }
 
 // ---- flood fill --------------------------------------------------------------
@@ -176,7 +176,7 @@ void scan_fill(int x, int y, int border, int c) {
         push_runs(l, r, s.y - 1, border);
         push_runs(l, r, s.y + 1, border);
     }
-    ++p.generation;
+    p.touch();
 }
 
 // ---- images ------------------------------------------------------------------
@@ -221,7 +221,7 @@ void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) {
         st = State{};
         pcat::Picture& p = pic();
         std::memset(p.px, 0, sizeof p.px);
-        ++p.generation;
+        p.touch();
         p.graphics = true;
         dos::set_graphics(true);
         if (graphdriver) *graphdriver = VGA;
@@ -259,7 +259,7 @@ void closegraph() {
 void cleardevice() {
     pcat::Picture& p = pic();
     std::memset(p.px, 0, sizeof p.px);
-    ++p.generation;
+    p.touch();
     st.cx = st.cy = 0;
 }
 
@@ -311,8 +311,6 @@ void putpixel(int x, int y, int color) {
     if (!pcat::Picture::inside(x, y)) return;
     pic().set(x, y, uint8_t(color & 15));
 }
-
-unsigned getpixel(int x, int y) { return pcat::Picture::inside(x, y) ? pic().get(x, y) : 0; }
 
 void line(int x1, int y1, int x2, int y2) { draw_line(x1, y1, x2, y2); }
 
@@ -381,7 +379,7 @@ void pieslice(int x, int y, int stangle, int endangle, int radius) {
         if (!clip_span(x - span, x + span, WIDTH, &x0, &x1)) continue;
         std::memset(&p.px[py * WIDTH + x0], c, size_t(x1 - x0 + 1));
     }
-    ++p.generation;
+    p.touch();
 }
 
 void floodfill(int x, int y, int border) {
@@ -444,5 +442,5 @@ void putimage(int left, int top, const void* bitmap, int op) {
             px = combine(px, c, op);
         }
     }
-    ++p.generation;
+    p.touch();
 }

@@ -34,6 +34,16 @@ struct Driver {
     bool drawn = false;
     int drawn_x = 0, drawn_y = 0;
     uint8_t under[16 * 16] = {};
+    // The masks as one byte a pixel (see masks_changed).
+    bool looks_valid = false;
+    uint8_t keep[16 * 16] = {}, invert[16 * 16] = {};
+    // The last erase, kept so that a show finding the picture as that erase
+    // left it puts back what was there instead of drawing anew.
+    bool parked = false;
+    int parked_x = 0, parked_y = 0;
+    uint32_t parked_gen = 0;  // the picture's generation right after the erase
+    uint32_t shown_gen = 0;   // and right before it
+    uint8_t shown[16 * 16] = {};
 };
 
 Driver drv;
@@ -58,36 +68,134 @@ void effective_masks(uint16_t screen[16], uint16_t pointer[16]) {
     }
 }
 
+// The part of the 16x16 block at (x, y) on the screen: rows r0..r1,
+// columns c0..c1 of the block; false when none of it is.
+struct Span {
+    int r0, r1, c0, c1;
+};
+bool visible(int x, int y, Span* s) {
+    s->r0 = std::max(0, -y);
+    s->r1 = std::min(15, HEIGHT - 1 - y);
+    s->c0 = std::max(0, -x);
+    s->c1 = std::min(15, WIDTH - 1 - x);
+    return s->r0 <= s->r1 && s->c0 <= s->c1;
+}
+
+uint8_t* at(int x, int y) { return picture().px + y * WIDTH + x; }
+
+bool whole(const Span& s) { return s.r0 == 0 && s.r1 == 15 && s.c0 == 0 && s.c1 == 15; }
+
+// The block's pixels on the screen into a 16x16 buffer, and back: a row at a
+// time, one 16-byte move for a whole row.
+void save(uint8_t* buf, int x, int y, const Span& s) {
+    if (whole(s)) {
+        for (int r = 0; r < 16; ++r) std::memcpy(buf + r * 16, at(x, y + r), 16);
+        return;
+    }
+    for (int r = s.r0; r <= s.r1; ++r) std::memcpy(buf + r * 16 + s.c0, at(x + s.c0, y + r), size_t(s.c1 - s.c0 + 1));
+}
+
+void restore(const uint8_t* buf, int x, int y, const Span& s) {
+    if (whole(s)) {
+        for (int r = 0; r < 16; ++r) std::memcpy(at(x, y + r), buf + r * 16, 16);
+        return;
+    }
+    for (int r = s.r0; r <= s.r1; ++r) std::memcpy(at(x + s.c0, y + r), buf + r * 16 + s.c0, size_t(s.c1 - s.c0 + 1));
+}
+
+bool unchanged(const uint8_t* buf, int x, int y, const Span& s) {
+    for (int r = s.r0; r <= s.r1; ++r)
+        if (std::memcmp(at(x + s.c0, y + r), buf + r * 16 + s.c0, size_t(s.c1 - s.c0 + 1)) != 0) return false;
+    return true;
+}
+
+// Shape, hot spot or dialect changed: the byte masks are made again at the
+// next draw, and a parked pointer no longer looks as it would be drawn.
+void masks_changed() {
+    drv.looks_valid = false;
+    drv.parked = false;
+}
+
+void make_looks() {
+    uint16_t screen[16], pointer[16];
+    effective_masks(screen, pointer);
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) {
+            uint16_t bit = uint16_t(0x8000 >> c);
+            drv.keep[r * 16 + c] = (screen[r] & bit) ? 15 : 0;
+            drv.invert[r * 16 + c] = (pointer[r] & bit) ? 15 : 0;
+        }
+    drv.looks_valid = true;
+}
+
 void erase() {
     if (!drv.drawn) return;
     Picture& p = picture();
-    for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) {
-            int px = drv.drawn_x + c, py = drv.drawn_y + r;
-            if (Picture::inside(px, py)) p.set(px, py, drv.under[r * 16 + c]);
+    Span s;
+    if (visible(drv.drawn_x, drv.drawn_y, &s)) {
+        if (whole(s)) {
+            for (int r = 0; r < 16; ++r) {
+                uint8_t* row = at(drv.drawn_x, drv.drawn_y + r);
+                std::memcpy(drv.shown + r * 16, row, 16);
+                std::memcpy(row, drv.under + r * 16, 16);
+            }
+        } else {
+            save(drv.shown, drv.drawn_x, drv.drawn_y, s);
+            restore(drv.under, drv.drawn_x, drv.drawn_y, s);
         }
+        drv.shown_gen = p.generation;
+        p.touch();
+        drv.parked = true;
+        drv.parked_x = drv.drawn_x;
+        drv.parked_y = drv.drawn_y;
+        drv.parked_gen = p.generation;
+    }
     drv.drawn = false;
+}
+
+// Nothing was written since the last erase, which was here: the picture is
+// as it was before that erase but for the pointer, so putting back what the
+// erase took away gives that picture again, generation and all.
+bool unpark(const Span& s) {
+    Picture& p = picture();
+    if (!drv.parked || p.generation != drv.parked_gen || drv.parked_x != drv.drawn_x || drv.parked_y != drv.drawn_y)
+        return false;
+    // A write that bypassed the generation still shows here.
+    if (!unchanged(drv.under, drv.drawn_x, drv.drawn_y, s)) return false;
+    restore(drv.shown, drv.drawn_x, drv.drawn_y, s);
+    p.generation = drv.shown_gen;
+    return true;
 }
 
 void draw() {
     if (drv.hide != 0 || drv.drawn || drv.kind == MouseDriver::none) return;
-    uint16_t screen[16], pointer[16];
-    effective_masks(screen, pointer);
-    Picture& p = picture();
+    if (!drv.looks_valid) make_looks();
     drv.drawn_x = drv.x - drv.hot_x;
     drv.drawn_y = drv.y - drv.hot_y;
-    for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) {
-            int px = drv.drawn_x + c, py = drv.drawn_y + r;
-            if (!Picture::inside(px, py)) continue;
-            uint8_t under = p.get(px, py);
-            drv.under[r * 16 + c] = under;
-            uint16_t bit = uint16_t(0x8000 >> c);
-            uint8_t keep = (screen[r] & bit) ? 15 : 0;
-            uint8_t invert = (pointer[r] & bit) ? 15 : 0;
-            p.set(px, py, uint8_t((under & keep) ^ invert));
-        }
     drv.drawn = true;
+    Span s;
+    if (!visible(drv.drawn_x, drv.drawn_y, &s) || unpark(s)) return;
+    if (whole(s)) {
+        for (int r = 0; r < 16; ++r) {
+            uint8_t* row = at(drv.drawn_x, drv.drawn_y + r);
+            // Local copies, which nothing else can alias: one 16-byte
+            // operation each.
+            uint8_t under[16], keep[16], invert[16], look[16];
+            std::memcpy(under, row, 16);
+            std::memcpy(keep, drv.keep + r * 16, 16);
+            std::memcpy(invert, drv.invert + r * 16, 16);
+            for (int c = 0; c < 16; ++c) look[c] = uint8_t((under[c] & keep[c]) ^ invert[c]);
+            std::memcpy(drv.under + r * 16, under, 16);
+            std::memcpy(row, look, 16);
+        }
+        picture().touch();
+        return;
+    }
+    save(drv.under, drv.drawn_x, drv.drawn_y, s);
+    uint8_t look[16 * 16];
+    for (int i = 0; i < 16 * 16; ++i) look[i] = uint8_t((drv.under[i] & drv.keep[i]) ^ drv.invert[i]);
+    restore(look, drv.drawn_x, drv.drawn_y, s);
+    picture().touch();
 }
 
 void redraw() {
@@ -150,6 +258,7 @@ void fn_reset(dos::REGS& r) {
     }
     drv.hot_x = drv.hot_y = 0;
     drv.nec_pattern = false;
+    masks_changed();
     std::memset(drv.presses, 0, sizeof drv.presses);
     std::memset(drv.releases, 0, sizeof drv.releases);
     drv.event_mask = 0;
@@ -183,6 +292,7 @@ void fn_masks(dos::REGS& r, dos::SREGS& s) {
     if (!p) return;
     erase();
     std::memcpy(drv.masks, p, sizeof drv.masks);
+    masks_changed();
     drv.hot_x = int16_t(r.bx);
     drv.hot_y = int16_t(r.cx);
     draw();
@@ -228,6 +338,7 @@ void int33(dos::REGS& r, dos::SREGS& s) {
         if (nec) {
             erase();
             drv.nec_pattern = r.bx == 2;
+            masks_changed();
             draw();
         }
         break;
