@@ -82,12 +82,12 @@ bool OnScreen(int x, int y) { return x >= 0 && x < GRAPHICS_ROW_PIXELS && getpix
 // The same walk over the picture's memory, for a segment whose ends are on
 // the screen (and so is every pixel between them): one step along, a
 // second across whenever the quotient moves on.
-int RunsInMemory(const uint8_t* p, ptrdiff_t along, ptrdiff_t across, int64_t a, int64_t steps, int ink) {
+int RunsInMemory(const uint8_t* p, ptrdiff_t along, ptrdiff_t across, int a, int steps, int ink) {
     if (ink < 0 || ink > 255) return 0;
     int runs = 0;
     bool inRun = false;
-    int64_t r = 0;
-    for (int64_t t = 0; t <= steps; ++t) {
+    int r = 0;  // below steps + a, which is below twice the screen's size
+    for (int t = 0; t <= steps; ++t) {
         const bool on = *p == ink;
         runs += on && !inRun;
         inRun = on;
@@ -168,6 +168,7 @@ struct Row {
 #ifdef GRAPHICS_PIXEL_ROWS
     const uint8_t* px = getpixelrow(y);
     static constexpr int width = GRAPHICS_ROW_PIXELS;
+    static constexpr int SHORT = 16;
 #endif
 
     // The first ink column in a..b, or b + 1.
@@ -177,6 +178,9 @@ struct Row {
             for (; a <= b && a < 0; ++a)
                 if (IsInk(a, y, ink)) return a;
             const int end = std::min(b, width - 1);
+            // A few pixels are quicker looked at than handed to memchr.
+            for (; a <= end && end - a < SHORT; ++a)
+                if (px[a] == ink) return a;
             if (a <= end) {
                 const void* hit = std::memchr(px + a, ink, size_t(end - a + 1));
                 if (hit) return int(static_cast<const uint8_t*>(hit) - px);
@@ -196,6 +200,8 @@ struct Row {
             for (; b >= a && b >= width; --b)
                 if (IsInk(b, y, ink)) return b;
             const int start = std::max(a, 0);
+            for (; b >= start && b - start < SHORT; --b)
+                if (px[b] == ink) return b;
             if (start <= b) {
                 const void* hit = memrchr(px + start, ink, size_t(b - start + 1));
                 if (hit) return int(static_cast<const uint8_t*>(hit) - px);
