@@ -84,18 +84,26 @@ void thin_line(long long x1, long long y1, long long x2, long long y2, int c, bo
     long long den = 2 * (major ? major : 1);
     __int128 num = __int128(2) * lo * minor + major;
     long long q = (long long)(num / den), r = (long long)(num % den);
+    pcat::Picture& p = pic();
+    bool drawn = false;
     for (long long t = lo; t <= hi; ++t) {
         if (st.pattern >> (t & 15) & 1) {
             long long m = m0 + smaj * t, n = n0 + smin * q;
             long long x = xmajor ? m : n, y = xmajor ? n : m;
-            if (x >= 0 && x < WIDTH && y >= 0 && y < HEIGHT) plot(int(x), int(y), c, xor_mode);
+            if (x >= 0 && x < WIDTH && y >= 0 && y < HEIGHT) {
+                uint8_t& px = p.px[y * WIDTH + x];
+                px = uint8_t((xor_mode ? px ^ c : c) & 15);
+                drawn = true;
+            }
         }
+        // minor <= major: the remainder passes den at most once a step.
         r += 2 * minor;
         if (r >= den) {
-            q += r / den;
-            r %= den;
+            ++q;
+            r -= den;
         }
     }
+    if (drawn) p.touch();
 }
 
 void draw_line(long long x1, long long y1, long long x2, long long y2) {

@@ -134,10 +134,10 @@ void erase() {
     Span s;
     if (visible(drv.drawn_x, drv.drawn_y, &s)) {
         if (whole(s)) {
-            for (int r = 0; r < 16; ++r) {
-                uint8_t* row = at(drv.drawn_x, drv.drawn_y + r);
-                std::memcpy(drv.shown + r * 16, row, 16);
-                std::memcpy(row, drv.under + r * 16, 16);
+            uint8_t* row = at(drv.drawn_x, drv.drawn_y);
+            for (int i = 0; i < 16 * 16; i += 16, row += WIDTH) {
+                std::memcpy(drv.shown + i, row, 16);
+                std::memcpy(row, drv.under + i, 16);
             }
         } else {
             save(drv.shown, drv.drawn_x, drv.drawn_y, s);
@@ -176,16 +176,16 @@ void draw() {
     Span s;
     if (!visible(drv.drawn_x, drv.drawn_y, &s) || unpark(s)) return;
     if (whole(s)) {
-        for (int r = 0; r < 16; ++r) {
-            uint8_t* row = at(drv.drawn_x, drv.drawn_y + r);
-            // Local copies, which nothing else can alias: one 16-byte
-            // operation each.
-            uint8_t under[16], keep[16], invert[16], look[16];
-            std::memcpy(under, row, 16);
-            std::memcpy(keep, drv.keep + r * 16, 16);
-            std::memcpy(invert, drv.invert + r * 16, 16);
-            for (int c = 0; c < 16; ++c) look[c] = uint8_t((under[c] & keep[c]) ^ invert[c]);
-            std::memcpy(drv.under + r * 16, under, 16);
+        uint8_t* row = at(drv.drawn_x, drv.drawn_y);
+        for (int i = 0; i < 16 * 16; i += 16, row += WIDTH) {
+            // Eight pixels at a time in local words, which nothing else can
+            // alias.
+            uint64_t u[2], k[2], v[2];
+            std::memcpy(u, row, 16);
+            std::memcpy(k, drv.keep + i, 16);
+            std::memcpy(v, drv.invert + i, 16);
+            std::memcpy(drv.under + i, u, 16);
+            const uint64_t look[2] = {(u[0] & k[0]) ^ v[0], (u[1] & k[1]) ^ v[1]};
             std::memcpy(row, look, 16);
         }
         picture().touch();
@@ -298,7 +298,18 @@ void fn_masks(dos::REGS& r, dos::SREGS& s) {
     draw();
 }
 
+[[gnu::noinline]] void int33_other(dos::REGS& r, dos::SREGS& s);
+
+// The program asks for the position and buttons on every pass of its loop:
+// that call goes straight through.
 void int33(dos::REGS& r, dos::SREGS& s) {
+    if (r.ax == 0x03)
+        fn_status(r);
+    else
+        int33_other(r, s);
+}
+
+void int33_other(dos::REGS& r, dos::SREGS& s) {
     bool nec = drv.kind == MouseDriver::nec;
     switch (r.ax) {
     case 0x00: fn_reset(r); break;
