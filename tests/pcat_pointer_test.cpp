@@ -105,6 +105,23 @@ TEST_F(Pointer, ShowAfterDrawingUnderThePointerDrawsItAfresh) {
     }
 }
 
+TEST_F(Pointer, DrawingOverTheShownPointerIsTakenOffWithIt) {
+    // What is drawn over the pointer while it shows goes when it is hidden
+    // (the driver puts back what it saved), and showing it again draws it
+    // afresh, never the picture as it was before the hide.
+    const int x = 120, y = 90;
+    pcat::mouse_move_to(x, y);
+    const std::vector<uint8_t> bare = Screen();
+    Show();
+    for (int c = 0; c < 16; ++c) pcat::picture().set(x + c, y + 2, 12);
+    Hide();
+    EXPECT_EQ(Screen(), bare);
+    Show();
+    EXPECT_EQ(Screen(), WithArrow(bare, x, y));
+    Hide();
+    EXPECT_EQ(Screen(), bare);
+}
+
 TEST_F(Pointer, MovingTakesItOffTheOldPlaceAndDrawsItAtTheNew) {
     const std::vector<uint8_t> bare = Screen();
     pcat::mouse_move_to(300, 200);

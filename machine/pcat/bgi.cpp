@@ -82,8 +82,17 @@ void thin_line(long long x1, long long y1, long long x2, long long y2, int c, bo
 
     // The first step may be billions in: its product needs more than 64 bits.
     long long den = 2 * (major ? major : 1);
-    __int128 num = __int128(2) * lo * minor + major;
-    long long q = (long long)(num / den), r = (long long)(num % den);
+    long long q, r;
+    if (lo < (1LL << 30) && minor < (1LL << 30) && major < (1LL << 40)) {
+        // The usual case, a line on or near the screen: 64 bits hold it.
+        long long num = 2 * lo * minor + major;
+        q = num / den;
+        r = num % den;
+    } else {
+        __int128 num = __int128(2) * lo * minor + major;
+        q = (long long)(num / den);
+        r = (long long)(num % den);
+    }
     pcat::Picture& p = pic();
     bool drawn = false;
     for (long long t = lo; t <= hi; ++t) {

@@ -4,6 +4,9 @@
 // picture back exactly.
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "machine/dos/dos.h"
 #include "machine/pcat/pcat.h"
@@ -37,13 +40,13 @@ struct Driver {
     // The masks as one byte a pixel (see masks_changed).
     bool looks_valid = false;
     uint8_t keep[16 * 16] = {}, invert[16 * 16] = {};
-    // The last erase, kept so that a show finding the picture as that erase
-    // left it puts back what was there instead of drawing anew.
-    bool parked = false;
+    // The last erase, for a show that finds the picture as that erase left
+    // it (see draw).
+    uint32_t drawn_gen = 0;   // the picture's generation right after the draw
+    bool parked = false;      // nothing was written between that draw and the erase
     int parked_x = 0, parked_y = 0;
-    uint32_t parked_gen = 0;  // the picture's generation right after the erase
+    uint32_t parked_gen = 0;  // the generation right after the erase
     uint32_t shown_gen = 0;   // and right before it
-    uint8_t shown[16 * 16] = {};
 };
 
 Driver drv;
@@ -85,28 +88,14 @@ uint8_t* at(int x, int y) { return picture().px + y * WIDTH + x; }
 
 bool whole(const Span& s) { return s.r0 == 0 && s.r1 == 15 && s.c0 == 0 && s.c1 == 15; }
 
-// The block's pixels on the screen into a 16x16 buffer, and back: a row at a
+// A 16x16 buffer back onto the block's pixels on the screen: a row at a
 // time, one 16-byte move for a whole row.
-void save(uint8_t* buf, int x, int y, const Span& s) {
-    if (whole(s)) {
-        for (int r = 0; r < 16; ++r) std::memcpy(buf + r * 16, at(x, y + r), 16);
-        return;
-    }
-    for (int r = s.r0; r <= s.r1; ++r) std::memcpy(buf + r * 16 + s.c0, at(x + s.c0, y + r), size_t(s.c1 - s.c0 + 1));
-}
-
 void restore(const uint8_t* buf, int x, int y, const Span& s) {
     if (whole(s)) {
         for (int r = 0; r < 16; ++r) std::memcpy(at(x, y + r), buf + r * 16, 16);
         return;
     }
     for (int r = s.r0; r <= s.r1; ++r) std::memcpy(at(x + s.c0, y + r), buf + r * 16 + s.c0, size_t(s.c1 - s.c0 + 1));
-}
-
-bool unchanged(const uint8_t* buf, int x, int y, const Span& s) {
-    for (int r = s.r0; r <= s.r1; ++r)
-        if (std::memcmp(at(x + s.c0, y + r), buf + r * 16 + s.c0, size_t(s.c1 - s.c0 + 1)) != 0) return false;
-    return true;
 }
 
 // Shape, hot spot or dialect changed: the byte masks are made again at the
@@ -133,38 +122,15 @@ void erase() {
     Picture& p = picture();
     Span s;
     if (visible(drv.drawn_x, drv.drawn_y, &s)) {
-        if (whole(s)) {
-            uint8_t* row = at(drv.drawn_x, drv.drawn_y);
-            for (int i = 0; i < 16 * 16; i += 16, row += WIDTH) {
-                std::memcpy(drv.shown + i, row, 16);
-                std::memcpy(row, drv.under + i, 16);
-            }
-        } else {
-            save(drv.shown, drv.drawn_x, drv.drawn_y, s);
-            restore(drv.under, drv.drawn_x, drv.drawn_y, s);
-        }
+        restore(drv.under, drv.drawn_x, drv.drawn_y, s);
+        drv.parked = p.generation == drv.drawn_gen;
         drv.shown_gen = p.generation;
         p.touch();
-        drv.parked = true;
         drv.parked_x = drv.drawn_x;
         drv.parked_y = drv.drawn_y;
         drv.parked_gen = p.generation;
     }
     drv.drawn = false;
-}
-
-// Nothing was written since the last erase, which was here: the picture is
-// as it was before that erase but for the pointer, so putting back what the
-// erase took away gives that picture again, generation and all.
-bool unpark(const Span& s) {
-    Picture& p = picture();
-    if (!drv.parked || p.generation != drv.parked_gen || drv.parked_x != drv.drawn_x || drv.parked_y != drv.drawn_y)
-        return false;
-    // A write that bypassed the generation still shows here.
-    if (!unchanged(drv.under, drv.drawn_x, drv.drawn_y, s)) return false;
-    restore(drv.shown, drv.drawn_x, drv.drawn_y, s);
-    p.generation = drv.shown_gen;
-    return true;
 }
 
 void draw() {
@@ -174,28 +140,61 @@ void draw() {
     drv.drawn_y = drv.y - drv.hot_y;
     drv.drawn = true;
     Span s;
-    if (!visible(drv.drawn_x, drv.drawn_y, &s) || unpark(s)) return;
+    if (!visible(drv.drawn_x, drv.drawn_y, &s)) return;
+    Picture& p = picture();
+    // Drawn where the last erase took it off, over the pixels that erase put
+    // back, with nothing written since, nor between the draw before and that
+    // erase: the picture comes out as it was before the erase, and keeps
+    // that generation, so that a window that showed it has nothing to show
+    // anew.
+    const bool same = drv.parked && p.generation == drv.parked_gen && drv.parked_x == drv.drawn_x && drv.parked_y == drv.drawn_y;
+    uint8_t* row = at(drv.drawn_x, drv.drawn_y);
+    uint64_t changed = 0;
     if (whole(s)) {
-        uint8_t* row = at(drv.drawn_x, drv.drawn_y);
+#ifdef __SSE2__
+        // A row is one 16-byte vector: saved, masked and written back.
+        __m128i diff = _mm_setzero_si128();
+        for (int i = 0; i < 16 * 16; i += 16, row += WIDTH) {
+            const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+            __m128i* under = reinterpret_cast<__m128i*>(drv.under + i);
+            diff = _mm_or_si128(diff, _mm_xor_si128(u, _mm_loadu_si128(under)));
+            _mm_storeu_si128(under, u);
+            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drv.keep + i));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drv.invert + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_xor_si128(_mm_and_si128(u, k), v));
+        }
+        changed = _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF;
+#else
         for (int i = 0; i < 16 * 16; i += 16, row += WIDTH) {
             // Eight pixels at a time in local words, which nothing else can
             // alias.
-            uint64_t u[2], k[2], v[2];
+            uint64_t u[2], was[2], k[2], v[2];
             std::memcpy(u, row, 16);
+            std::memcpy(was, drv.under + i, 16);
             std::memcpy(k, drv.keep + i, 16);
             std::memcpy(v, drv.invert + i, 16);
-            std::memcpy(drv.under + i, u, 16);
             const uint64_t look[2] = {(u[0] & k[0]) ^ v[0], (u[1] & k[1]) ^ v[1]};
+            changed |= (u[0] ^ was[0]) | (u[1] ^ was[1]);
+            std::memcpy(drv.under + i, u, 16);
             std::memcpy(row, look, 16);
         }
-        picture().touch();
-        return;
+#endif
+    } else {
+        row += s.r0 * WIDTH;
+        for (int r = s.r0; r <= s.r1; ++r, row += WIDTH)
+            for (int c = s.c0; c <= s.c1; ++c) {
+                const int i = r * 16 + c;
+                const uint8_t look = uint8_t((row[c] & drv.keep[i]) ^ drv.invert[i]);
+                changed |= row[c] ^ drv.under[i];
+                drv.under[i] = row[c];
+                row[c] = look;
+            }
     }
-    save(drv.under, drv.drawn_x, drv.drawn_y, s);
-    uint8_t look[16 * 16];
-    for (int i = 0; i < 16 * 16; ++i) look[i] = uint8_t((drv.under[i] & drv.keep[i]) ^ drv.invert[i]);
-    restore(look, drv.drawn_x, drv.drawn_y, s);
-    picture().touch();
+    if (same && !changed)
+        p.generation = drv.shown_gen;
+    else
+        p.touch();
+    drv.drawn_gen = p.generation;
 }
 
 void redraw() {
