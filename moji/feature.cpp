@@ -49,10 +49,6 @@ struct RunCounter {
 // has no meaning.
 int16_t Quarters(int part, int whole) { return whole == 0 ? 0 : Sat16(long(part) * 4 / whole); }
 
-}  // namespace
-
-namespace {
-
 // Visits the pixels (from + (span * t) / steps, t) for t = 0..steps, the
 // quotient truncated toward zero, with steps > 0 and |span| <= steps: the
 // quotient and remainder are carried from one t to the next instead of
@@ -72,10 +68,6 @@ void Walk(int from, int64_t span, int64_t steps, Visit visit) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 #ifdef GRAPHICS_PIXEL_ROWS
 bool OnScreen(int x, int y) { return x >= 0 && x < GRAPHICS_ROW_PIXELS && getpixelrow(y); }
 
@@ -86,16 +78,17 @@ int RunsInMemory(const uint8_t* p, ptrdiff_t along, ptrdiff_t across, int a, int
     if (ink < 0 || ink > 255) return 0;
     int runs = 0;
     bool inRun = false;
-    int r = 0;  // below steps + a, which is below twice the screen's size
+    ptrdiff_t at = 0;  // an offset, so that the step past the far end points nowhere
+    int r = 0;         // below steps + a, which is below twice the screen's size
     for (int t = 0; t <= steps; ++t) {
-        const bool on = *p == ink;
+        const bool on = p[at] == ink;
         runs += on && !inRun;
         inRun = on;
-        p += along;
+        at += along;
         r += a;
         if (r >= steps) {
             r -= steps;
-            p += across;
+            at += across;
         }
     }
     return runs;
@@ -106,8 +99,9 @@ int RunsInMemory(const uint8_t* p, ptrdiff_t along, ptrdiff_t across, int a, int
 
 int LineCheck(int sx, int sy, int ex, int ey) {
     RunCounter c{GetCHR_COLOR()};
-    // The product is 32-bit on the machine; 64 bits here keep it exact for
-    // any pair of 16-bit end points, where 32 bits could overflow.
+    // The machine forms the interpolation's product in 32 bits; carrying the
+    // quotient and remainder along gives the same pixels for any pair of
+    // 16-bit end points, without a product that could overflow.
     const bool steep = std::abs(ey - sy) > std::abs(ex - sx);
     if (!steep && sx == ex) return 0;
     if (steep ? sy > ey : sx > ex) {
