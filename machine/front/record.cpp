@@ -86,9 +86,6 @@ bool Key(const char* name) {
     return taken;
 }
 
-void MouseTo(int x, int y) { rec.real.mouse_to(x, y); }
-void MouseBy(int dx, int dy) { rec.real.mouse_by(dx, dy); }
-
 void MouseButton(int button, bool down) {
     rec.real.mouse_button(button, down);
     if (button == 0 || button == 1) rec.held[button] = down;
@@ -112,8 +109,7 @@ Machine record_from_env(const Machine& m) {
     std::fflush(rec.out);
     Machine w = m;
     w.key = Key;
-    w.mouse_to = MouseTo;
-    w.mouse_by = MouseBy;
+    // Motion needs no tap: the pointer is read where the program reads it.
     w.mouse_button = MouseButton;
     return w;
 }
