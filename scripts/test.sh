@@ -7,6 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$root" -B "$root/build-test" -DTALM_SANITIZE=ON
 cmake --build "$root/build-test" -j"$jobs"
+# The web pages' tests use out/web/; they are skipped without Emscripten.
+if command -v emcc >/dev/null 2>&1; then
+    "$root/scripts/web.sh"
+fi
 cd "$root/build-test"
 ctest --output-on-failure -j"$jobs" "$@"
 # The fuzz targets, briefly (TALM_FUZZ_SECONDS each, 0 to leave them out);
