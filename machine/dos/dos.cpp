@@ -683,6 +683,8 @@ void log(const char* fmt, ...) {
 
 // ---- the program's path -----------------------------------------------------------
 
+// A web page has no PATH and no program file: nothing to find there.
+#ifndef __EMSCRIPTEN__
 namespace {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -730,5 +732,6 @@ void give_program_its_path(int argc, char** argv, char**) {
 __attribute__((section(".init_array"), used)) void (*give_path_entry)(int, char**, char**) = give_program_its_path;
 
 }  // namespace
+#endif
 
 }  // namespace dos
