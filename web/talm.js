@@ -70,7 +70,9 @@
       const wrote = (stream.flags & 3) !== 0;  // O_WRONLY or O_RDWR
       const path = stream.path;
       const r = close(stream);
-      if (wrote && path && path.startsWith(dir + '/')) sync();
+      // Once the program's step is done: a save writes a new file beside the
+      // old one and renames it over it only after this close.
+      if (wrote && path && path.startsWith(dir + '/')) setTimeout(sync, 0);
       return r;
     };
     Module.addRunDependency('storage');

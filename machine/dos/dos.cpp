@@ -574,6 +574,17 @@ FILE* freplace_open(const char* path, const char* mode) {
 
 namespace {
 
+// The disk has the bytes of fd. In a web page the page stores the folder
+// after the program's step (an fsync there would wait for the browser in the
+// middle of the program's run).
+bool sync_fd(int fd) {
+#ifdef __EMSCRIPTEN__
+    return fd >= 0;
+#else
+    return fd >= 0 && ::fsync(fd) == 0;
+#endif
+}
+
 // The bytes reach the disk before the name is changed, so that after a crash
 // or a power cut the file is either the old one or the whole new one.
 bool finish(FILE* f) {
@@ -585,7 +596,7 @@ bool finish(FILE* f) {
     } else {
         fd = ::fileno(f);
     }
-    return fd >= 0 && ::fsync(fd) == 0;
+    return sync_fd(fd);
 }
 
 bool take_replacement(FILE* f, Replacement* out) {
@@ -616,7 +627,7 @@ int freplace_close(FILE* f) {
     }
     int dir = ::open(folder_of(r.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        ::fsync(dir);
+        sync_fd(dir);
         ::close(dir);
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -68,12 +69,14 @@ void add(Script* s, const Line& l, Op op, int a = 0, int b = 0, std::string text
 // A point the pointer can be at: on the screen, or on its right or bottom
 // edge, where a driver's range may end (the PC-9801's runs to 1024).
 // Anything further is a typing error, and far drags would make steps without
-// end.
+// end. A machine that gives no screen size bounds points by the 16-bit range
+// of screen coordinates, where a drag's arithmetic cannot overflow either.
 void on_screen(const Machine& m, int x, int y) {
-    if (x < 0 || x > m.width)
-        throw Bad{"x " + std::to_string(x) + " is off the screen (0.." + std::to_string(m.width) + ")"};
-    if (y < 0 || y > m.height)
-        throw Bad{"y " + std::to_string(y) + " is off the screen (0.." + std::to_string(m.height) + ")"};
+    const int lo = m.width > 0 ? 0 : INT16_MIN;
+    const int right = m.width > 0 ? m.width : INT16_MAX, bottom = m.height > 0 ? m.height : INT16_MAX;
+    const auto range = [lo](int hi) { return " is off the screen (" + std::to_string(lo) + ".." + std::to_string(hi) + ")"; };
+    if (x < lo || x > right) throw Bad{"x " + std::to_string(x) + range(right)};
+    if (y < lo || y > bottom) throw Bad{"y " + std::to_string(y) + range(bottom)};
 }
 
 // Host motion: a mouse reports at most a 16-bit count of mickeys.
