@@ -163,15 +163,17 @@ void control_sequence(const char* p) {
         remove_cursor();
         return;
     }
-    if (p[0] && (p[1] == 'J' || p[1] == 'K') && !p[2]) {
-        if (p[1] == 'J')
-            erase_display(p[0]);
-        else
-            erase_line(p[0]);
-        return;
-    }
     const size_t n = std::strlen(p);
     const char final = n ? p[n - 1] : 0;
+    // J and K look at the one byte after the '[' and at nothing else.
+    if (final == 'J') {
+        erase_display(p[0]);
+        return;
+    }
+    if (final == 'K') {
+        erase_line(p[0]);
+        return;
+    }
     if (final == 'm') {
         attributes(p);
         return;

@@ -397,6 +397,9 @@ TEST_F(Accela, PartsOfTheScreenCleared) {
     } cases[] = {
         {"\033[0K", 4, 0, true, true}, {"\033[1K", 0, 5, true, true}, {"\033[2K", 0, 0, true, true},
         {"\033[0J", 4, 0, true, false}, {"\033[1J", 0, 5, false, true}, {"\033[5J", 10, 10, true, true},
+        // Only the byte after the '[' counts; what follows it changes nothing.
+        {"\033[12J", 0, 5, false, true}, {"\033[21K", 0, 0, true, true}, {"\033[0;5K", 4, 0, true, true},
+        {"\033[J", 10, 10, true, true},
     };
     for (const Case& c : cases) {
         for (int r = 1; r <= 3; ++r) {
