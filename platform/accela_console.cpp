@@ -223,18 +223,18 @@ void control_sequence(const char* p) {
 bool letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A sequence is complete at a letter, at '*', at its fourth byte after
-// "ESC =" and its third after "ESC )". Character-set designations ("ESC (",
-// "ESC )") end at the byte after the '(' or ')'; after '>', an 'l' belongs
-// to the sequence's parameters.
+// "ESC =" and its third after "ESC )", whichever comes first (so a letter
+// as the first byte of a position ends "ESC =" there). Character-set
+// designations ("ESC (", "ESC )") end at the byte after the '(' or ')';
+// after '>', an 'l' belongs to the sequence's parameters.
 bool complete() {
     const int c = uint8_t(con.buf[con.len - 1]);
     const int prev = con.len >= 2 ? uint8_t(con.buf[con.len - 2]) : 0;
-    if (con.len >= 2 && con.buf[1] == '=') return con.len == 4;
-    if (con.len >= 2 && con.buf[1] == ')') return con.len == 3;
-    if (con.len >= 3 && (prev == '(' || prev == ')')) return true;
-    if (c == 'l' && prev == '>') return false;
     if (con.len == 1) return false;  // the ESC itself
-    return letter(c) || c == '*';
+    if ((con.buf[1] == '=' && con.len == 4) || (con.buf[1] == ')' && con.len == 3)) return true;
+    if (c == 'l' && prev == '>') return false;
+    if (letter(c) || c == '*') return true;
+    return con.len >= 3 && (prev == '(' || prev == ')');
 }
 
 void escape_byte(int c) {

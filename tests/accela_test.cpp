@@ -361,6 +361,29 @@ TEST_F(Accela, CursorMovesOfTheControlBytes) {
     }
 }
 
+// ESC = takes two bytes, but a letter or '*' ends any sequence: as the
+// first of the two, it ends ESC = before the position is complete, which
+// then moves nothing, and the next byte is drawn.
+TEST_F(Accela, AnEscapeEqualsSequenceEndsAtALetter) {
+    ACCELA_locate(3, 2);
+    put("\033=AB");
+    EXPECT_EQ(cell(3, 2), glyph('B', 7, 0));
+    EXPECT_EQ(ACCELA_x(), 4);
+    EXPECT_EQ(ACCELA_y(), 2);
+    put("\033=*C");
+    EXPECT_EQ(cell(4, 2), glyph('C', 7, 0));
+    EXPECT_EQ(ACCELA_x(), 5);
+    put("\033=a");
+    EXPECT_EQ(ACCELA_x(), 5);
+    EXPECT_EQ(ACCELA_y(), 2);
+    put("\033=\x21Z");  // a letter as the second byte is the column
+    EXPECT_EQ(ACCELA_x(), 'Z' - 0x20 + 1);
+    EXPECT_EQ(ACCELA_y(), 2);
+    put("\033=>l");  // the fourth byte ends it, whatever it is
+    EXPECT_EQ(ACCELA_x(), 'l' - 0x20 + 1);
+    EXPECT_EQ(ACCELA_y(), '>' - 0x20 + 1);
+}
+
 TEST_F(Accela, BackspaceWipesTheCellItStepsInto) {
     put("AB\b");
     EXPECT_EQ(ACCELA_x(), 2);
