@@ -90,6 +90,49 @@ protected:
 
 // ---- the adapter --------------------------------------------------------------------
 
+// First in the file: nothing may have set up graphics before it.
+TEST(AccelaStart, StateBeforeGraphicsStart) {
+    EXPECT_EQ(ACCELA_mode(), 0);
+    EXPECT_EQ(graphresult(), -11);
+    EXPECT_EQ(graphresult(), -11);
+    EXPECT_EQ(getgraphmode(), 3);
+    EXPECT_EQ(getcolor(), 15);
+    EXPECT_EQ(getbkcolor(), 0);
+    linesettingstype ls;
+    getlinesettings(&ls);
+    EXPECT_EQ(ls.linestyle, SOLID_LINE);
+    EXPECT_EQ(ls.upattern, 0xFFFFu);
+    EXPECT_EQ(ls.thickness, NORM_WIDTH);
+    fillsettingstype fs;
+    getfillsettings(&fs);
+    EXPECT_EQ(fs.pattern, EMPTY_FILL);
+    EXPECT_EQ(fs.color, 15);
+    char user[8];
+    getfillpattern(user);
+    EXPECT_EQ(std::string(user, 8), std::string(8, '\0'));
+    viewporttype vp;
+    getviewsettings(&vp);
+    EXPECT_EQ(std::vector<int>({vp.left, vp.top, vp.right, vp.bottom, vp.clip}), std::vector<int>(5, 0));
+    EXPECT_EQ(getx(), 0);
+    EXPECT_EQ(gety(), 0);
+    arccoordstype ac;
+    getarccoords(&ac);
+    EXPECT_EQ(std::vector<int>({ac.x, ac.y, ac.xstart, ac.ystart, ac.xend, ac.yend}), std::vector<int>(6, 0));
+    palettetype p;
+    getpalette(&p);
+    EXPECT_EQ(p.size, 16);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(p.colors[i], 0) << i;
+    // The video configuration is all zeros: no colours reads as 65536.
+    EXPECT_EQ(getmaxx(), -1);
+    EXPECT_EQ(getmaxy(), -1);
+    EXPECT_EQ(getpalettesize(), 0);
+    EXPECT_EQ(Getpalettesize(), 65536);
+    EXPECT_EQ(getmaxcolor(), -1);
+    EXPECT_EQ(Getmaxcolor(), 65535);
+    EXPECT_EQ(ACCELA_x(), 1);
+    EXPECT_EQ(ACCELA_y(), 1);
+}
+
 TEST(AccelaMode, GraphicsOnHooksTheConsoleAndOffGivesItBack) {
     pc98::reset();
     dos::set_host(nullptr);
@@ -220,6 +263,45 @@ TEST_F(Accela, ViewportOffsetsAndClipsWhateverItsFlag) {
     EXPECT_EQ(vp.bottom, 767);
     line(0, 200, 1023, 200);
     EXPECT_EQ(GAgetPixel(1023, 200), 15);
+}
+
+// Shapes reaching to the ends of 16 bits, offset by the viewport's corner:
+// what lies in the viewport is drawn as the shape passes through it, and
+// nothing outside the viewport changes.
+TEST_F(Accela, ExtremeCoordinatesAreClippedToTheViewport) {
+    const int L = 100, T = 120, R = 300, B = 320;
+    setviewport(L, T, R, B, 0);
+    setcolor(15);
+    line(-32768, -32768, 32767, 32767);  // a diagonal through the corner
+    for (int y = T; y <= B; ++y)
+        for (int x = L; x <= R; ++x)
+            ASSERT_EQ(GAgetPixel(x, y), x - L == y - T ? 15 : 0) << x << "," << y;
+    circle(0, 0, 32767);  // far round the viewport: none of it inside
+    ellipse(0, 0, 0, 360, 32767, 32767);
+    pieslice(-32768, -32768, 0, 360, 30000);  // ends short of the viewport
+    arccoordstype ac;
+    getarccoords(&ac);
+    EXPECT_EQ(ac.x, -32768);
+    EXPECT_EQ(ac.xstart, -32768 + 30000);
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    line(32767, -32768, 32767, 32767);
+    moveto(-32768, 32767);
+    lineto(32767, 32767);
+    EXPECT_EQ(getx(), 32767);
+    outtextxy(32767, -32768, "far");
+    putpixel(-32768, 32767, 15);
+    Screen inside = region(L, T, R, B);
+    EXPECT_EQ(std::count(inside.begin(), inside.end(), 15), R - L + 1);
+    setfillstyle(SOLID_FILL, 4);
+    bar(-32768, -32768, 32767, 32767);
+    bar3d(-32768, -32768, 32767, 32767, 32767, 1);
+    EXPECT_EQ(region(L, T, R, B), Screen(size_t((R - L + 1) * (B - T + 1)), 4));
+    // Outside the viewport the board is as it was.
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (x < L || x > R || y < T || y > B) {
+                ASSERT_EQ(GAgetPixel(x, y), 0) << x << "," << y;
+            }
 }
 
 TEST_F(Accela, FillTilesDrawPatternBitsInTheColourAndTheRestInZero) {
