@@ -2,6 +2,8 @@
 // byte of console output comes here through INT 29h and is drawn in 8x16
 // cells with the PC-9801 console's escape sequences, an underline cursor and
 // scrolling.
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "graphics.h"
@@ -35,8 +37,13 @@ Console con;
 
 int columns() { return getmaxx() > 0 ? getmaxx() / 8 : 0; }
 int rows() { return getmaxy() > 0 ? getmaxy() / 16 : 0; }
-int cell_x(int col) { return 8 * (col - 1); }
-int cell_y(int row) { return 16 * (row - 1); }
+// ACCELA_locate stores any column and row: a cell far off the grid is put
+// far off the board, but never so far that a cell's own pixels overflow.
+constexpr long long FAR = 1 << 24;
+int cell_x(int col) { return int(std::clamp(8 * ((long long)col - 1), -FAR, FAR)); }
+int cell_y(int row) { return int(std::clamp(16 * ((long long)row - 1), -FAR, FAR)); }
+// A column or row moved by d, held to what an int holds.
+int moved(int v, long long d) { return int(std::clamp<long long>(v + d, INT_MIN, INT_MAX)); }
 
 void sound(unsigned hz, unsigned ms) { dos::beep(hz, ms); }
 
@@ -75,7 +82,8 @@ void clamp_cursor() {
 }
 
 void line_down() {
-    if (++con.cur.row > rows()) {
+    con.cur.row = moved(con.cur.row, 1);
+    if (con.cur.row > rows()) {
         con.cur.row = rows();
         ACCELA_ScUp();
     }
@@ -196,10 +204,10 @@ void control_sequence(const char* p) {
     case 'C':
     case 'D':
         if (q != p + n - 1) return;  // anything but one number: not ours
-        if (final == 'A') con.cur.row -= count;
-        if (final == 'B') con.cur.row += count;
-        if (final == 'C') con.cur.col += count;
-        if (final == 'D') con.cur.col -= count;
+        if (final == 'A') con.cur.row = moved(con.cur.row, -count);
+        if (final == 'B') con.cur.row = moved(con.cur.row, count);
+        if (final == 'C') con.cur.col = moved(con.cur.col, count);
+        if (final == 'D') con.cur.col = moved(con.cur.col, -count);
         return;
     case 'H':
     case 'f': {
@@ -266,7 +274,7 @@ void draw_byte(int c) {
         con.one[1] = 0;
         GAputStr(x, y, con.one, fg, bg, 0);
         if (con.cur.attr & ACCELA_UNDERLINE) GAline(x, y + 15, x + 7, y + 15, fg, 0xFFFF);
-        ++con.cur.col;
+        con.cur.col = moved(con.cur.col, 1);
     } else if (c == 7) {
         sound(2000, 50);
     } else if (c == 8) {
@@ -279,15 +287,15 @@ void draw_byte(int c) {
             con.cur.col = columns();
         }
     } else if (c == 9) {
-        con.cur.col += 8 - con.cur.col % 8;
+        con.cur.col = moved(con.cur.col, 8 - con.cur.col % 8);
     } else if (c == 13) {
         con.cur.col = 1;
     } else if (c == 10) {
-        ++con.cur.row;
+        con.cur.row = moved(con.cur.row, 1);
     }
     if (con.cur.col > columns()) {
         con.cur.col = 1;
-        ++con.cur.row;
+        con.cur.row = moved(con.cur.row, 1);
     }
     if (con.cur.row > rows()) {
         con.cur.row = rows();
@@ -351,7 +359,8 @@ void ConsoleEscape(const char* buffer) {
         line_down();
         break;
     case 'M':
-        if (--con.cur.row < 1) {
+        con.cur.row = moved(con.cur.row, -1);
+    if (con.cur.row < 1) {
             con.cur.row = 1;
             ACCELA_ScDown();
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -304,6 +305,56 @@ TEST_F(Accela, ExtremeCoordinatesAreClippedToTheViewport) {
             }
 }
 
+// Beyond 16 bits, as far as an int goes: the sums with the viewport's
+// corner, the arcs' products and the depth of bar3d must neither overflow nor
+// reach outside the viewport, and what lies wholly off the board draws nothing.
+TEST_F(Accela, CoordinatesToTheEndsOfAnIntStayOffTheBoard) {
+    const int L = 100, T = 120, R = 300, B = 320;
+    setviewport(L, T, R, B, 0);
+    setcolor(15);
+    setfillstyle(SOLID_FILL, 4);
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    line(INT_MAX, INT_MIN, INT_MAX, INT_MAX);
+    line(INT_MIN, INT_MAX, INT_MAX, INT_MAX);
+    putpixel(INT_MAX, INT_MIN, 15);
+    EXPECT_EQ(getpixel(INT_MIN, INT_MAX), 0u);
+    moveto(INT_MAX, INT_MAX);
+    moverel(INT_MAX, INT_MAX);
+    linerel(INT_MAX, 0);
+    lineto(INT_MIN, INT_MAX);
+    circle(INT_MAX, INT_MAX, INT_MAX);
+    ellipse(INT_MAX, INT_MIN, 0, 360, INT_MAX, INT_MAX);
+    arc(INT_MIN, INT_MIN, INT_MAX - 2, INT_MAX, 10);
+    pieslice(INT_MAX, INT_MAX, INT_MIN, INT_MIN + 20, INT_MAX);
+    fillellipse(INT_MIN, INT_MAX, 5, 5);
+    bar(INT_MAX - 5, INT_MIN, INT_MAX, INT_MIN + 5);
+    bar3d(INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX, INT_MAX, 1);
+    bar3d(INT_MIN, INT_MIN, INT_MIN + 5, INT_MIN + 5, INT_MIN, 1);
+    const int pts[] = {INT_MAX, INT_MAX, INT_MAX - 9, INT_MAX, INT_MAX, INT_MAX - 9};
+    drawpoly(3, pts);
+    fillpoly(3, pts);
+    floodfill(INT_MIN, INT_MIN, 15);
+    settextjustify(INT_MAX, INT_MIN);
+    outtextxy(INT_MIN, INT_MAX, "far");
+    settextjustify(0, 2);
+    // An image saved far off is blank, and putting it back reads no more
+    // than its size.
+    std::vector<uint8_t> buf(Imagesize(INT_MAX - 2, INT_MAX - 2, INT_MAX, INT_MAX));
+    getimage(INT_MAX - 2, INT_MAX - 2, INT_MAX, INT_MAX, buf.data());
+    putimage(INT_MAX, INT_MIN, buf.data(), COPY_PUT);
+    putimage(0, 0, buf.data(), COPY_PUT);
+    EXPECT_EQ(whole(), Screen(1024 * 768, 0));
+    // The same far shapes across the viewport still stop at its edges.
+    line(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    pieslice(0, 0, 0, 90, INT_MAX);
+    bar(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const bool in = x >= L && x <= R && y >= T && y <= B;
+            ASSERT_EQ(GAgetPixel(x, y), in ? 4 : 0) << x << "," << y;
+        }
+}
+
 TEST_F(Accela, FillTilesDrawPatternBitsInTheColourAndTheRestInZero) {
     setfillstyle(LINE_FILL, 5);  // 00 00 FF FF ...
     bar(0, 0, 15, 7);
@@ -576,6 +627,32 @@ TEST_F(Accela, BadSequencesChangeNothingButTheCursorRules) {
     put("\033[m\033[0;0H");
     EXPECT_EQ(ACCELA_x(), 1);
     EXPECT_EQ(ACCELA_y(), 1);
+}
+
+// A cursor put as far as an int goes: nothing is drawn, nothing overflows,
+// and the cursor rules bring it back onto the grid.
+TEST_F(Accela, ACursorAtTheEndsOfAnIntDrawsNothing) {
+    struct Case {
+        int col, row;
+        const char* bytes;
+        int to_col, to_row;
+    } cases[] = {
+        {INT_MAX, INT_MAX, "A", 1, rows()},         {INT_MAX, 3, "\t", 1, 4},
+        {INT_MIN, INT_MIN, "A\b\t", INT_MIN + 16, INT_MIN}, {INT_MAX, INT_MAX, "\033[99999C", columns(), rows()},
+        {INT_MIN, INT_MIN, "\033[99999A", 1, 1},    {INT_MAX, INT_MAX, "\n", 1, rows()},
+        {INT_MIN, INT_MAX, "\033[0J\033[1K", 1, rows()},
+    };
+    put("\033[4m\033[>5l");
+    for (const Case& c : cases) {
+        ACCELA_cls();
+        ACCELA_locate(c.col, c.row);
+        put(c.bytes);
+        EXPECT_EQ(ACCELA_x(), c.to_col) << c.bytes;
+        EXPECT_EQ(ACCELA_y(), c.to_row) << c.bytes;
+        put("\033[>5h");
+        EXPECT_EQ(whole(), Screen(1024 * 768, 0)) << c.bytes;
+        put("\033[>5l");
+    }
 }
 
 TEST_F(Accela, ConsoleOutputThroughInt29hIsDrawn) {
