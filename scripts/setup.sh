@@ -1,9 +1,13 @@
 #!/bin/sh
 # Installs what building and testing Talm needs, when it is missing.
 set -eu
-packages="cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool"
+packages="cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps"
 # The recognition report draws the glyphs of these handwriting fonts.
 packages="$packages libfreetype-dev fonts-dkg-handwriting fonts-breip fonts-rufscript fonts-sjfonts fonts-tlwg-purisa-ttf fonts-comic-neue fonts-humor-sans fonts-kristi"
+# The web pages: Emscripten builds them, headless Chromium tests them.
+packages="$packages emscripten chromium chromium-driver python3-selenium"
+# bench/compare reads the same characters with Zinnia.
+packages="$packages libzinnia-dev zinnia-utils"
 missing=""
 for p in $packages; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
