@@ -124,11 +124,13 @@ Point arc_point(int x, int y, long long k, int xr, int yr) {
     return {ax(x + (long long)xr * SinDeg(a + 90) / 10000), ay(y - (long long)yr * SinDeg(a) / 10000)};
 }
 
-// The first angle of an arc from `st` to `end` worth drawing: past one full
-// turn every segment is drawn again where it already is.
+// The first angle of an arc from `st` to `end` to draw. Angles of 16 bits
+// are drawn step by step as given; a longer arc only goes round again over
+// what is drawn, so it starts a whole number of double turns later (an even
+// number of turns, so that colour -1 inverts each pixel as often modulo 2).
 long long first_angle(int st, int end) {
     const long long span = (long long)end - st;
-    return span > 720 ? end - (360 + span % 360) : st;
+    return span > 65535 ? end - (64800 + span % 720) : st;
 }
 
 Point relative(Point p) { return {sat((long long)p.x - st.vl), sat((long long)p.y - st.vt)}; }

@@ -392,6 +392,22 @@ TEST_F(Accela, PiesliceIsADiscInTheDrawingColour) {
     EXPECT_EQ(ac.xend, 203);
 }
 
+// Far more than 16 bits of angle: the same pixels as one turn, and the arc
+// ends where its last angle says.
+TEST_F(Accela, AnArcOfManyTurnsDrawsWhatOneTurnDraws) {
+    setcolor(14);
+    ellipse(100, 100, 0, 360, 40, 30);
+    ellipse(300, 100, 0, 1000000, 40, 30);  // 1000000 is 280 degrees on from a turn
+    EXPECT_EQ(region(300 - 41, 100 - 31, 300 + 41, 100 + 31), region(100 - 41, 100 - 31, 100 + 41, 100 + 31));
+    arccoordstype ac;
+    getarccoords(&ac);
+    EXPECT_EQ(std::vector<int>({ac.xstart, ac.ystart, ac.xend, ac.yend}), std::vector<int>({340, 100, 306, 129}));
+    setfillstyle(SOLID_FILL, 14);
+    pieslice(100, 300, 0, 360, 35);
+    pieslice(300, 300, INT_MIN, INT_MAX, 35);
+    EXPECT_EQ(region(300 - 36, 300 - 36, 300 + 36, 300 + 36), region(100 - 36, 300 - 36, 100 + 36, 300 + 36));
+}
+
 TEST_F(Accela, ImagesComeBackAsPlainCopiesAndTheirSizeIsExact) {
     for (int x = 0; x < 40; ++x)
         for (int y = 0; y < 20; ++y) GAsetPixel(x, y, (x * 3 + y) & 15);
