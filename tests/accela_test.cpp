@@ -408,6 +408,88 @@ TEST_F(Accela, AnArcOfManyTurnsDrawsWhatOneTurnDraws) {
     EXPECT_EQ(region(300 - 36, 300 - 36, 300 + 36, 300 + 36), region(100 - 36, 300 - 36, 100 + 36, 300 + 36));
 }
 
+// The operations the system does not call, each against the GA calls it
+// stands for, drawn beside it.
+TEST_F(Accela, OperationsBesideTheSystemsOwn) {
+    setcolor(10);
+    settextjustify(1, 1);  // centred both ways: 4 pixels a character left, 8 up
+    outtextxy(200, 100, "Hi");
+    GAputStr(400 - 8, 100 - 8, "Hi", 10, -1, 0);
+    EXPECT_EQ(region(190, 90, 215, 110), region(390, 90, 415, 110));
+    EXPECT_EQ(getx(), 200);  // outtext leaves the position
+    settextjustify(2, 0);  // right and bottom
+    moveto(200, 200);
+    outtext("Hi");
+    GAputStr(600 - 16, 200 - 16, "Hi", 10, -1, 0);
+    EXPECT_EQ(region(180, 180, 215, 210), region(580, 180, 615, 210));
+    EXPECT_EQ(textwidth("abc"), 24);
+    EXPECT_EQ(textheight("abc"), 16);
+
+    // bar3d: the front filled and outlined, the side and top receding d to
+    // the right and 5d/7 up.
+    setfillstyle(SOLID_FILL, 2);
+    bar3d(100, 300, 140, 340, 14, 1);
+    GAboxFill(300, 300, 340, 340, 2);
+    GAbox(300, 300, 340, 340, 10, 0xFFFF);
+    GAline(340, 300, 354, 290, 10, 0xFFFF);
+    GAline(354, 290, 354, 330, 10, 0xFFFF);
+    GAline(354, 330, 340, 340, 10, 0xFFFF);
+    GAline(300, 300, 314, 290, 10, 0xFFFF);
+    GAline(314, 290, 354, 290, 10, 0xFFFF);
+    EXPECT_EQ(region(95, 280, 160, 345), region(295, 280, 360, 345));
+    setfillstyle(EMPTY_FILL, 2);  // style 0: the outline alone
+    bar3d(500, 300, 540, 340, 0, 0);
+    GAbox(700, 300, 740, 340, 10, 0xFFFF);
+    EXPECT_EQ(region(495, 295, 545, 345), region(695, 295, 745, 345));
+
+    // drawpoly is not closed; fillpoly paints from the points' average.
+    const int open_pts[] = {100, 500, 160, 500, 130, 540};
+    drawpoly(3, open_pts);
+    GAline(300, 500, 360, 500, 10, 0xFFFF);
+    GAline(360, 500, 330, 540, 10, 0xFFFF);
+    EXPECT_EQ(region(95, 495, 165, 545), region(295, 495, 365, 545));
+    const int closed[] = {500, 500, 560, 500, 530, 540, 500, 500};
+    fillpoly(4, closed);
+    EXPECT_EQ(GAgetPixel(530, 510), 10);
+    EXPECT_EQ(GAgetPixel(530, 545), 0);
+
+    // clearviewport: the viewport alone, and the position back to its corner.
+    setviewport(500, 300, 520, 320, 1);
+    moveto(5, 5);
+    clearviewport();
+    EXPECT_EQ(region(500, 300, 520, 320), Screen(21 * 21, 0));
+    EXPECT_EQ(GAgetPixel(540, 340), 10);
+    EXPECT_EQ(getx(), 0);
+    // graphdefaults: the whole screen again, and every default.
+    setlinestyle(DASHED_LINE, 0, THICK_WIDTH);
+    setwritemode(1);
+    graphdefaults();
+    viewporttype vp;
+    getviewsettings(&vp);
+    EXPECT_EQ(std::vector<int>({vp.left, vp.top, vp.right, vp.bottom}), std::vector<int>({0, 0, 1023, 767}));
+    EXPECT_EQ(getcolor(), 15);
+    linesettingstype ls;
+    getlinesettings(&ls);
+    EXPECT_EQ(std::vector<int>({ls.linestyle, int(ls.upattern), ls.thickness}), std::vector<int>({0, 0, 1}));
+    fillsettingstype fs;
+    getfillsettings(&fs);
+    EXPECT_EQ(std::vector<int>({fs.pattern, fs.color}), std::vector<int>({1, 15}));
+
+    // Pages: drawn on the active plane, shown from the visual one.
+    setactivepage(1);
+    EXPECT_EQ(getactivepage(), 1);
+    putpixel(5, 5, 9);
+    EXPECT_EQ(pc98::plane(1)[5 * 1024 + 5], 9);
+    EXPECT_EQ(pc98::plane(0)[5 * 1024 + 5], 0);
+    setvisualpage(1);
+    EXPECT_EQ(getvisualpage(), 1);
+    setactivepage(0);
+    setvisualpage(0);
+    int xa, ya;
+    getaspectratio(&xa, &ya);
+    EXPECT_EQ(std::vector<int>({xa, ya}), std::vector<int>({10000, 10000}));
+}
+
 TEST_F(Accela, ImagesComeBackAsPlainCopiesAndTheirSizeIsExact) {
     for (int x = 0; x < 40; ++x)
         for (int y = 0; y < 20; ++y) GAsetPixel(x, y, (x * 3 + y) & 15);
