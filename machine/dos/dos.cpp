@@ -107,6 +107,12 @@ Vector far_code(uint16_t seg, uint16_t off) {
 // ---- console ------------------------------------------------------------------
 
 static bool graphics_mode = false;
+static unsigned bell_hz = BEL_HZ, bell_ms = BEL_MS;
+
+void set_bell(unsigned hz, unsigned ms) {
+    bell_hz = hz;
+    bell_ms = ms;
+}
 
 void set_graphics(bool on) { graphics_mode = on; }
 bool graphics() { return graphics_mode; }
@@ -136,7 +142,7 @@ void write_stdout(const char* s, std::size_t n) {
     // speaker, as the BIOS teletype output does.
     if (graphics_mode)
         for (std::size_t i = 0; i < n; ++i)
-            if (s[i] == '\a') beep(BEL_HZ, BEL_MS);
+            if (s[i] == '\a') beep(bell_hz, bell_ms);
 }
 
 void write_stderr(const char* s, std::size_t n) {

@@ -52,9 +52,11 @@ void write_stderr(const char* s, std::size_t n);
 int printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // The video hardware tells DOS when it is in graphics mode: a BEL written to
-// standard output then also sounds the speaker (BEL_HZ for BEL_MS).
+// standard output then also sounds the speaker (BEL_HZ for BEL_MS, or the
+// machine's own beep as set_bell gives it).
 constexpr unsigned BEL_HZ = 896;  // the BIOS beep: the timer divided by 1331
 constexpr unsigned BEL_MS = 125;
+void set_bell(unsigned hz, unsigned ms);
 void set_graphics(bool on);
 bool graphics();
 // A sound from the speaker, through the host (or the log without one).

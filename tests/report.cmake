@@ -1,0 +1,9 @@
+# The recognition report (bench/report) against ocrat's own "Match".
+if(TALM_BENCH)
+  add_executable(report_e2e_test ${CMAKE_CURRENT_LIST_DIR}/report_e2e_test.cpp)
+  target_link_libraries(report_e2e_test PRIVATE report_hand e2e_support gtext_at GTest::gtest_main)
+  target_compile_definitions(report_e2e_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocrat>"
+                             TALM_REPORT="$<TARGET_FILE:moji_report>")
+  add_dependencies(report_e2e_test ocrat moji_report)
+  gtest_discover_tests(report_e2e_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+endif()
