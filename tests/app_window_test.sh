@@ -50,6 +50,9 @@ bad() {
     echo "$*"
     fail=1
 }
+# Standard error without the program's own screen control sequences: what
+# else reached the terminal.
+foreign() { sed 's/\x1b\[[0-9;]*[A-Za-z]//g' "$1" | grep -v '^$'; }
 
 start_x() {
     : >"$dir/display"
@@ -187,7 +190,7 @@ grep -q "closed." "$run/out" || bad "look: no banner on standard output"
 [ ! -e "$run/chrdata.tal" ] || bad "look: nothing was taught, yet a data file was written"
 [ "$(tr '\n' '|' <"$run/log")" = "mouse taken|mouse given back|mouse taken|" ] ||
     bad "look: log: $(tr '\n' '|' <"$run/log")"
-[ -s "$run/err" ] && bad "look: standard error: $(cat "$run/err")"
+[ -n "$(foreign "$run/err")" ] && bad "look: standard error: $(foreign "$run/err")"
 
 # 2. Teach a character, then the close button.
 start close
@@ -204,7 +207,7 @@ grep -q "^close$" "$run/log" || bad "close: no close in the log"
 # 3. The same in seamless mode with SIGTERM, at a scale too large.
 start term TALM_MOUSE_CAPTURE=seamless TALM_SCALE=3
 [ "$S" = 2 ] || bad "term: scale $S, want 3 lowered to 2"
-[ "$(wc -l <"$run/err")" = 1 ] && grep -q "TALM_SCALE=3 .*scale 2" "$run/err" ||
+[ "$(foreign "$run/err" | wc -l)" = 1 ] && grep -q "TALM_SCALE=3 .*scale 2" "$run/err" ||
     bad "term: standard error: $(cat "$run/err")"
 abs() { xdotool mousemove $((WX + $1 * S + S / 2)) $((WY + $2 * S + S / 2)); sleep 0.05; }
 abs_drag() {
@@ -253,7 +256,7 @@ finish
 [ "$status" = 0 ] || bad "bells: status $status, want 0"
 [ "$(grep -c "^beep 896 Hz 125 ms$" "$run/log")" = 2 ] || bad "bells: log: $(cat "$run/log")"
 [ "$(grep -c "sound device" "$run/log")" -le 1 ] || bad "bells: no sound device noted more than once"
-[ -s "$run/err" ] && bad "bells: standard error: $(cat "$run/err")"
+[ -n "$(foreign "$run/err")" ] && bad "bells: standard error: $(foreign "$run/err")"
 
 # 5. The display goes away.
 start gone
@@ -264,7 +267,7 @@ teach_t
 stop_x
 finish
 [ "$status" = 0 ] || bad "gone: status $status, want 0"
-[ "$(wc -l <"$run/err")" = 1 ] || bad "gone: standard error: $(cat "$run/err")"
+[ "$(foreign "$run/err" | wc -l)" = 1 ] || bad "gone: standard error: $(foreign "$run/err")"
 grep -q "^T	" "$run/chrdata.tal" 2>/dev/null || bad "gone: the taught T is not in the data file"
 
 [ $fail = 0 ] || for r in "$dir"/*/; do

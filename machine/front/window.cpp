@@ -130,12 +130,19 @@ void on_x_io_exit(Display*, void*) {
     // Returning lets the program run on without the display.
 }
 
+// A request that fails (one about a window being taken down, say) is no
+// reason to end the program, which Xlib's own handler would do from inside
+// the call.
+int on_x_error(Display*, XErrorEvent*) { return 0; }
+
 void watch_x_connection(SDL_Window* w) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return;
     using SetIo = XIOErrorHandler (*)(XIOErrorHandler);
     using SetIoExit = void (*)(Display*, void (*)(Display*, void*), void*);
+    using SetError = XErrorHandler (*)(XErrorHandler);
+    if (auto set_error = reinterpret_cast<SetError>(dlsym(RTLD_DEFAULT, "XSetErrorHandler"))) set_error(on_x_error);
     auto set_io = reinterpret_cast<SetIo>(dlsym(RTLD_DEFAULT, "XSetIOErrorHandler"));
     auto set_io_exit = reinterpret_cast<SetIoExit>(dlsym(RTLD_DEFAULT, "XSetIOErrorExitHandler"));
     // Without the exit handler (Xlib before 1.7) Xlib would end the process
@@ -397,6 +404,7 @@ private:
     void close_window() {
         if (display_lost) return;
         bool was_open = win_ != nullptr;
+        if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
         if (win_) SDL_DestroyWindow(win_);
         win_ = nullptr;
         captured_ = false;
