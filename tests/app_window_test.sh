@@ -14,12 +14,16 @@
 #     the desktop (lowered, with one line on standard error);
 #  4. a data file that cannot be written: the message box's bells reach the
 #     speaker, and with no sound device nothing reaches the terminal;
-#  5. the display goes away under the program: it ends, saving, at once.
-# Usage: app_window_test.sh PROGRAM SHOT_CHECK X_CLOSE
+#  5. the same with SDL's disk audio driver as the sound device: the tones
+#     written have the pitch and length the machine asked for;
+#  6. Ctrl-C typed into the window: the break (status 1, nothing saved);
+#  7. the display goes away under the program: it ends, saving, at once.
+# Usage: app_window_test.sh PROGRAM SHOT_CHECK TONE_CHECK X_CLOSE
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 prog=$(absolute "$1")
 check=$(absolute "$2")
-xclose=$(absolute "$3")
+tones=$(absolute "$3")
+xclose=$(absolute "$4")
 for tool in Xvfb xdotool xwd; do
     command -v $tool >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
 done
@@ -146,7 +150,7 @@ drag() {
     sleep 0.2
 }
 shot() { xwd -root -silent >"$dir/shot.xwd"; }
-look() { "$check" "$dir/shot.xwd" $WX $WY $S $W $H "$@" || bad "$run: the screen is not as it should be"; }
+look() { "$check" "$dir/shot.xwd" "$dir/colours/colours.png" $WX $WY $S "$@" || bad "$run: the screen is not as it should be"; }
 
 # Draws a T on "TAL1" (uncovered) and teaches it: "Regist", the letter, "Ok".
 teach_t() {
@@ -158,6 +162,12 @@ teach_t() {
     sleep 0.2
     press $OK
 }
+
+# The machine's own colours, from a snapshot of its replay.
+mkdir -p "$dir/colours"
+echo "snap colours.png" >"$dir/colours/snap.talm"
+(cd "$dir/colours" && TALM_SCRIPT=snap.talm "$prog" >/dev/null 2>&1)
+[ -s "$dir/colours/colours.png" ] || { echo "no snapshot from the replay"; exit 1; }
 
 start_x
 
@@ -258,7 +268,32 @@ finish
 [ "$(grep -c "sound device" "$run/log")" -le 1 ] || bad "bells: no sound device noted more than once"
 [ -n "$(foreign "$run/err")" ] && bad "bells: standard error: $(foreign "$run/err")"
 
-# 5. The display goes away.
+# 5. The same, heard through a sound device that writes to a file.
+mkdir -p "$dir/speaker/chrdata.tal"
+start speaker SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/speaker/sound"
+take_at $TITLE
+drag $TITLE $BOTTOM
+press $TAL1
+teach_t
+press $EXIT
+finish
+[ "$status" = 0 ] || bad "speaker: status $status, want 0"
+grep -q "sound device" "$run/log" && bad "speaker: log: $(cat "$run/log")"
+[ "$(grep "^beep" "$run/log" | tr '\n' '|')" = "beep 896 Hz 125 ms|beep 896 Hz 125 ms|" ] ||
+    bad "speaker: log: $(cat "$run/log")"
+heard=$("$tones" "$run/sound" 22050 | tr '\n' '|')
+[ "$heard" = "125 ms 896 Hz|125 ms 896 Hz|" ] || bad "speaker: heard $heard, want two tones of 125 ms at 896 Hz"
+
+# 6. Ctrl-C typed into the window.
+start break
+take_at $TITLE
+xdotool key ctrl+c
+finish
+[ "$status" = 1 ] || bad "break: status $status, want 1"
+[ "$(tr '\n' '|' <"$run/log")" = "mouse taken|break|" ] || bad "break: log: $(tr '\n' '|' <"$run/log")"
+[ ! -e "$run/chrdata.tal" ] || bad "break: a data file was written"
+
+# 7. The display goes away.
 start gone
 take_at $TITLE
 drag $TITLE $BOTTOM

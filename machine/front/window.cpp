@@ -286,8 +286,14 @@ private:
         if (audio_ == 0) dos::log("no sound device: the speaker is silent");
     }
 
+    // What was queued is heard to its end, even when the program ends at
+    // once (its last bell, say); the device lets it go at its own pace.
     void close_audio() {
         if (audio_ == 0) return;
+        const uint32_t bytes_per_s = uint32_t(audio_rate_) * sizeof(int16_t);
+        const uint32_t end = steady_ms() + SDL_GetQueuedAudioSize(audio_) * 1000 / bytes_per_s + 200;
+        while (SDL_GetQueuedAudioSize(audio_) > 0 && steady_ms() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         with_stderr_quiet([this] {
             SDL_CloseAudioDevice(audio_);
             SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -1,9 +1,10 @@
 // Checks a screenshot of the X screen (xwd's format) as a person would look
-// at the window in it: every pixel of the picture an exact VGA colour, each
-// one a sharp SCALE by SCALE block, and the given pixels, strokes and texts
-// where they should be.
+// at the window in it: every pixel of the picture exactly one of the
+// machine's colours (the palette of one of its snapshots, SNAP.png, which
+// also gives the picture's size), each one a sharp SCALE by SCALE block, and
+// the given pixels, strokes and texts where they should be.
 //
-// Usage: shot_check SHOT.xwd LEFT TOP SCALE WIDTH HEIGHT CHECK...
+// Usage: shot_check SHOT.xwd SNAP.png LEFT TOP SCALE CHECK...
 //   at X Y COLOUR        picture pixel (X, Y) has that colour index
 //   ink X1 Y1 X2 Y2      every pixel of the straight stroke between them is black
 //   text BX BY TEXT      a text display at (BX, BY) shows TEXT in the font
@@ -17,14 +18,11 @@
 #include <vector>
 
 #include "gtext/gtext.h"
+#include "png_read.h"
 
 namespace {
 
-const uint8_t VGA[16][3] = {
-    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
-    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
-};
+std::vector<png_color> palette;
 
 uint32_t be32(const std::string& d, std::size_t at) {
     return uint32_t(uint8_t(d[at])) << 24 | uint32_t(uint8_t(d[at + 1])) << 16 | uint32_t(uint8_t(d[at + 2])) << 8 |
@@ -68,9 +66,9 @@ bool read_xwd(const char* path, Shot* s, std::string* error) {
     return true;
 }
 
-int vga_index(const uint8_t* rgb) {
-    for (int i = 0; i < 16; ++i)
-        if (!std::memcmp(VGA[i], rgb, 3)) return i;
+int colour_index(const uint8_t* rgb) {
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        if (palette[i].red == rgb[0] && palette[i].green == rgb[1] && palette[i].blue == rgb[2]) return int(i);
     return -1;
 }
 
@@ -87,7 +85,7 @@ void fail(const std::string& what) {
     ++failures;
 }
 
-// The picture back from the screen: each block must be one VGA colour.
+// The picture back from the screen: each block must be one of the colours.
 Picture unscale(const Shot& s, int left, int top, int scale, int w, int h) {
     Picture p{w, h, std::vector<int>(std::size_t(w) * h, -1)};
     if (left < 0 || top < 0 || left + w * scale > s.width || top + h * scale > s.height) {
@@ -98,13 +96,13 @@ Picture unscale(const Shot& s, int left, int top, int scale, int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint8_t* first = s.at(left + x * scale, top + y * scale);
-            int c = vga_index(first);
+            int c = colour_index(first);
             for (int j = 0; j < scale && c >= 0; ++j)
                 for (int i = 0; i < scale; ++i)
                     if (std::memcmp(s.at(left + x * scale + i, top + y * scale + j), first, 3)) c = -2;
             if (c < 0 && reported++ < 5)
                 fail("picture pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") " +
-                     (c == -1 ? "is not a VGA colour" : "is not one sharp block"));
+                     (c == -1 ? "is not one of the machine's colours" : "is not one sharp block"));
             p.px[std::size_t(y) * w + x] = c;
         }
     return p;
@@ -134,20 +132,26 @@ std::string glyph_ink(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 7) {
-        std::fprintf(stderr, "usage: shot_check SHOT.xwd LEFT TOP SCALE WIDTH HEIGHT CHECK...\n");
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: shot_check SHOT.xwd SNAP.png LEFT TOP SCALE CHECK...\n");
         return 2;
     }
+    IndexedPng snap;
+    if (!read_indexed_png(argv[2], &snap) || !snap.indexed) {
+        std::fprintf(stderr, "%s: not an indexed PNG\n", argv[2]);
+        return 1;
+    }
+    palette = snap.palette;
     Shot shot;
     std::string error;
     if (!read_xwd(argv[1], &shot, &error)) {
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    const int left = std::atoi(argv[2]), top = std::atoi(argv[3]), scale = std::atoi(argv[4]);
-    const Picture p = unscale(shot, left, top, scale, std::atoi(argv[5]), std::atoi(argv[6]));
+    const int left = std::atoi(argv[3]), top = std::atoi(argv[4]), scale = std::atoi(argv[5]);
+    const Picture p = unscale(shot, left, top, scale, snap.width, snap.height);
     auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < p.width && y < p.height; };
-    for (int i = 7; i < argc;) {
+    for (int i = 6; i < argc;) {
         const std::string what = argv[i];
         auto n = [&](int k) { return i + k < argc ? std::atoi(argv[i + k]) : -1; };
         if (what == "at" && i + 3 < argc && inside(n(1), n(2))) {
