@@ -197,6 +197,11 @@ public:
     // change found here could come and go within one poll of the program.
     void mouse_poll() override {
         if (!win_) return;
+        // The program reads a button change at the place where it happened.
+        if (button_unseen_) {
+            button_unseen_ = false;
+            return;
+        }
         fetch();
         while (!pending_.empty() && pending_.front().type == SDL_MOUSEMOTION) {
             handle(pending_.front());
@@ -244,6 +249,7 @@ private:
     uint32_t last_fetch_ = ~0u;
     int idle_streak_ = 0;
     bool captured_ = false;
+    bool button_unseen_ = false;     // a button change the program has not read yet
     std::vector<uint8_t> screen_, shown_;  // the screen now, and as shown
     uint8_t rgb_[256][3] = {};
     uint32_t colour_[256] = {};      // palette entries in the surface's format
@@ -306,9 +312,6 @@ private:
     bool open_window() {
         // SIGINT stays the machine's: it is the break, not a quit event.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        // The window's surface as it is, drawn by the CPU and put on the
-        // display directly: no renderer, no OpenGL and its threads.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_LogSetOutputFunction(quiet_sdl_log, nullptr);
         if (display_lost) return false;
         // The display libraries' own complaints (Wayland's about its runtime
@@ -320,6 +323,10 @@ private:
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return no_window("no display to open a window on");
         }
+        // On X the window's surface is drawn by the CPU and put on the display
+        // directly (shared memory): no renderer, no OpenGL and its threads.
+        // Elsewhere SDL picks what its driver has.
+        if (!std::strcmp(SDL_GetCurrentVideoDriver(), "x11")) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         std::string title = std::string("Talm ") + m_.name;
         win_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, m_.width, m_.height,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -556,18 +563,29 @@ private:
         dos::request_close();
     }
 
+    static bool is_button(const SDL_Event& e) {
+        return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+    }
+
+    // A button change is a change of its own: the program sees what came
+    // before it first, and what follows only once it has seen the change, so
+    // a quick click is never lost between two polls and a stroke starts and
+    // ends where the button went down and up.
     int pump() {
         if (!win_) return 0;
         fetch();
+        button_unseen_ = false;
         int n = 0;
         while (!pending_.empty()) {
-            SDL_Event e = pending_.front();
+            const SDL_Event e = pending_.front();
+            if (is_button(e) && n > 0) break;
             pending_.pop_front();
             ++n;
             handle(e);
-            // A button change is a change of its own: what follows waits for the
-            // next poll, so a quick click is never lost between two polls.
-            if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) break;
+            if (is_button(e)) {
+                button_unseen_ = true;
+                break;
+            }
         }
         return n;
     }
@@ -606,8 +624,13 @@ private:
         if (chord_key && ctrl && alt) return give_back();
         // Control codes go by the character the layout puts on the key, as
         // text does; Ctrl-C is the break.
-        if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {
-            const char name[7] = {'C', 't', 'r', 'l', '-', char('A' + (sym - SDLK_a)), 0};
+        // A layout without Latin letters has them by their place.
+        SDL_Scancode sc = k.keysym.scancode;
+        int letter = sym >= SDLK_a && sym <= SDLK_z ? int(sym - SDLK_a)
+                     : sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z && (sym < 0x20 || sym > 0x7E) ? int(sc - SDL_SCANCODE_A)
+                                                                                            : -1;
+        if (ctrl && !alt && letter >= 0) {
+            const char name[7] = {'C', 't', 'r', 'l', '-', char('A' + letter), 0};
             m_.key(name);
             return;
         }
