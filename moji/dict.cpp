@@ -8,6 +8,7 @@
 #include "moji.h"
 #include "mojidetail.h"
 #include "plio.h"
+#include "table.h"
 
 CharData* CHR[CHR_MAX];
 int CharCount = 0;
@@ -68,6 +69,7 @@ bool ReadValues(const char* p, const char* end, int16_t* v) {
 void CharData::setData(char ch, const int16_t* feature) {
     Ch = static_cast<signed char>(ch);
     std::copy(feature, feature + CHR_FEATURE_SIZE, Feature);
+    TableChanged();
 }
 
 int32_t CharData::comp(const int16_t* data) const {
@@ -155,16 +157,7 @@ int SaveCHR() {
 }
 
 int matching(const int16_t* data) {
-    // Above any sum of 26 differences, so the nearest entry always wins.
-    int32_t best = INT32_MAX;
-    int index = -1;
-    for (int i = 0; i < CharCount; ++i) {
-        const int32_t d = CHR[i]->comp(data);
-        if (d < best) {
-            best = d;
-            index = i;
-        }
-    }
+    const int index = TableNearest(data);
     return index < 0 ? -1 : CHR[index]->Char();
 }
 

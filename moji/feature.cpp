@@ -2,7 +2,9 @@
 // where it lives; nothing of it is kept between calls.
 #include <algorithm>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "graphics.h"
@@ -47,28 +49,77 @@ struct RunCounter {
 // has no meaning.
 int16_t Quarters(int part, int whole) { return whole == 0 ? 0 : Sat16(long(part) * 4 / whole); }
 
+// Visits the pixels (from + (span * t) / steps, t) for t = 0..steps, the
+// quotient truncated toward zero, with steps > 0 and |span| <= steps: the
+// quotient and remainder are carried from one t to the next instead of
+// divided afresh, which never moves the quotient by more than one.
+template <class Visit>
+void Walk(int from, int64_t span, int64_t steps, Visit visit) {
+    const int sign = span < 0 ? -1 : 1;
+    const int64_t a = span < 0 ? -span : span;
+    int64_t q = 0, r = 0;  // a * t = q * steps + r, 0 <= r < steps
+    for (int64_t t = 0; t <= steps; ++t) {
+        visit(from + sign * int(q), int(t));
+        r += a;
+        if (r >= steps) {
+            r -= steps;
+            ++q;
+        }
+    }
+}
+
+#ifdef GRAPHICS_PIXEL_ROWS
+bool OnScreen(int x, int y) { return x >= 0 && x < GRAPHICS_ROW_PIXELS && getpixelrow(y); }
+
+// The same walk over the picture's memory, for a segment whose ends are on
+// the screen (and so is every pixel between them): one step along, a
+// second across whenever the quotient moves on.
+int RunsInMemory(const uint8_t* p, ptrdiff_t along, ptrdiff_t across, int a, int steps, int ink) {
+    if (ink < 0 || ink > 255) return 0;
+    int runs = 0;
+    bool inRun = false;
+    ptrdiff_t at = 0;  // an offset, so that the step past the far end points nowhere
+    int r = 0;         // below steps + a, which is below twice the screen's size
+    for (int t = 0; t <= steps; ++t) {
+        const bool on = p[at] == ink;
+        runs += on && !inRun;
+        inRun = on;
+        at += along;
+        r += a;
+        if (r >= steps) {
+            r -= steps;
+            at += across;
+        }
+    }
+    return runs;
+}
+#endif
+
 }  // namespace
 
 int LineCheck(int sx, int sy, int ex, int ey) {
     RunCounter c{GetCHR_COLOR()};
-    // The product is 32-bit on the machine; 64 bits here keep it exact for
-    // any pair of 16-bit end points, where 32 bits could overflow.
-    if (std::abs(ey - sy) > std::abs(ex - sx)) {
-        if (sy > ey) {
-            std::swap(sx, ex);
-            std::swap(sy, ey);
-        }
-        const int64_t dx = ex - sx, dy = ey - sy;
-        for (int y = sy; y <= ey; ++y) c.visit(sx + int(dx * (y - sy) / dy), y);
-    } else {
-        if (sx == ex) return 0;
-        if (sx > ex) {
-            std::swap(sx, ex);
-            std::swap(sy, ey);
-        }
-        const int64_t dx = ex - sx, dy = ey - sy;
-        for (int x = sx; x <= ex; ++x) c.visit(x, sy + int(dy * (x - sx) / dx));
+    // The machine forms the interpolation's product in 32 bits; carrying the
+    // quotient and remainder along gives the same pixels for any pair of
+    // 16-bit end points, without a product that could overflow.
+    const bool steep = std::abs(ey - sy) > std::abs(ex - sx);
+    if (!steep && sx == ex) return 0;
+    if (steep ? sy > ey : sx > ex) {
+        std::swap(sx, ex);
+        std::swap(sy, ey);
     }
+#ifdef GRAPHICS_PIXEL_ROWS
+    if (OnScreen(sx, sy) && OnScreen(ex, ey)) {
+        const uint8_t* p = getpixelrow(sy) + sx;
+        const ptrdiff_t row = GRAPHICS_ROW_PIXELS;
+        if (steep) return RunsInMemory(p, row, ex < sx ? -1 : 1, std::abs(ex - sx), ey - sy, c.ink);
+        return RunsInMemory(p, 1, ey < sy ? -row : row, std::abs(ey - sy), ex - sx, c.ink);
+    }
+#endif
+    if (steep)
+        Walk(sx, int64_t(ex) - sx, int64_t(ey) - sy, [&](int x, int t) { c.visit(x, sy + t); });
+    else
+        Walk(sy, int64_t(ey) - sy, int64_t(ex) - sx, [&](int y, int t) { c.visit(sx + t, y); });
     return c.runs;
 }
 
@@ -102,37 +153,131 @@ void MakeData(int sx, int sy, int ex, int ey, int TopY, int BottomY, int16_t* da
     mouseon();
 }
 
-void GetFeature(int sx, int sy, int ex, int ey, int16_t* data) {
-    const int ink = GetCHR_COLOR();
-    // Without ink the box stays inside out, which the features then read as
-    // an empty drawing.
-    int left = ex, top = ey, right = sx, bottom = sy;
-    mouseoff();
-    for (int x = sx; x <= ex; ++x) {
-        for (int y = sy; y <= ey; ++y) {
-            if (!IsInk(x, y, ink)) continue;
-            top = std::min(top, y);
-            left = std::min(left, x);
-            right = std::max(right, x);
+namespace {
+
+// The pixels of row y from a to b, as getpixel reads them, a row at a time
+// where the row lies in the picture's memory.
+struct Row {
+    int y, ink;
+#ifdef GRAPHICS_PIXEL_ROWS
+    const uint8_t* px = getpixelrow(y);
+    static constexpr int width = GRAPHICS_ROW_PIXELS;
+    static constexpr int SHORT = 16;
+#endif
+
+    // The first ink column in a..b, or b + 1.
+    int first(int a, int b) const {
+#ifdef GRAPHICS_PIXEL_ROWS
+        if (px && ink >= 0 && ink <= 255) {
+            for (; a <= b && a < 0; ++a)
+                if (IsInk(a, y, ink)) return a;
+            const int end = std::min(b, width - 1);
+            // A few pixels are quicker looked at than handed to memchr.
+            for (; a <= end && end - a < SHORT; ++a)
+                if (px[a] == ink) return a;
+            if (a <= end) {
+                const void* hit = std::memchr(px + a, ink, size_t(end - a + 1));
+                if (hit) return int(static_cast<const uint8_t*>(hit) - px);
+                a = end + 1;
+            }
+        }
+#endif
+        for (; a <= b; ++a)
+            if (IsInk(a, y, ink)) return a;
+        return b + 1;
+    }
+
+    // The last ink column in a..b, or a - 1.
+    int last(int a, int b) const {
+#ifdef GRAPHICS_PIXEL_ROWS
+        if (px && ink >= 0 && ink <= 255) {
+            for (; b >= a && b >= width; --b)
+                if (IsInk(b, y, ink)) return b;
+            const int start = std::max(a, 0);
+            for (; b >= start && b - start < SHORT; --b)
+                if (px[b] == ink) return b;
+            if (start <= b) {
+                const void* hit = memrchr(px + start, ink, size_t(b - start + 1));
+                if (hit) return int(static_cast<const uint8_t*>(hit) - px);
+                b = start - 1;
+            }
+        }
+#endif
+        for (; b >= a; --b)
+            if (IsInk(b, y, ink)) return b;
+        return a - 1;
+    }
+};
+
+struct Box {
+    int left, top, right, bottom;
+};
+
+// The box of all ink in the area, as the column scan finds it: every
+// column's first ink pixel widens it to the left, right and top, and the
+// lowest row with ink between its left and right edges is its bottom. Read
+// here in the picture's own row order: the first and last rows with ink
+// give top and bottom, and the rows between need only be read beyond the
+// edges found so far. Without ink the box stays inside out (left = ex,
+// top = ey, right = sx, bottom = sy), which the features read as an empty
+// drawing.
+Box InkBox(int sx, int sy, int ex, int ey, int ink) {
+    Box b{ex, ey, sx, sy};
+    if (sx > ex || sy >= ey) {
+        // Outside what callers pass: the column scan, read as it stands.
+        for (int x = sx; x <= ex; ++x)
+            for (int y = sy; y <= ey; ++y)
+                if (IsInk(x, y, ink)) {
+                    b.top = std::min(b.top, y);
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    break;
+                }
+        for (int y = ey; y >= b.top; --y)
+            for (int x = b.left; x <= b.right; ++x)
+                if (IsInk(x, y, ink)) return {b.left, b.top, b.right, y};
+        return b;
+    }
+    int y = sy;
+    for (; y <= ey; ++y) {
+        const Row row{y, ink};
+        const int f = row.first(sx, ex);
+        if (f <= ex) {
+            b = {f, y, row.last(f, ex), y};
             break;
         }
     }
-    bool found = false;
-    for (int y = ey; y >= top && !found; --y) {
-        for (int x = left; x <= right && !found; ++x) {
-            if (IsInk(x, y, ink)) {
-                bottom = y;
-                found = true;
-            }
+    if (y > ey) return b;
+    for (int y = ey; y > b.top; --y) {
+        const Row row{y, ink};
+        const int f = row.first(sx, ex);
+        if (f <= ex) {
+            b.left = std::min(b.left, f);
+            b.right = std::max(b.right, row.last(f, ex));
+            b.bottom = y;
+            break;
         }
     }
+    for (int y = b.top + 1; y < b.bottom; ++y) {
+        const Row row{y, ink};
+        b.left = std::min(b.left, row.first(sx, b.left - 1));
+        b.right = std::max(b.right, row.last(b.right + 1, ex));
+    }
+    return b;
+}
+
+}  // namespace
+
+void GetFeature(int sx, int sy, int ex, int ey, int16_t* data) {
+    mouseoff();
+    Box b = InkBox(sx, sy, ex, ey, GetCHR_COLOR());
     mouseon();
     const int margin = (ey - sy) / 20;
-    left = std::max(left - margin, sx);
-    top = std::max(top - margin, sy);
-    right = std::min(right + margin, ex);
-    bottom = std::min(bottom + margin, ey);
-    MakeData(left, top, right, bottom, sy, ey, data);
+    b.left = std::max(b.left - margin, sx);
+    b.top = std::max(b.top - margin, sy);
+    b.right = std::min(b.right + margin, ex);
+    b.bottom = std::min(b.bottom + margin, ey);
+    MakeData(b.left, b.top, b.right, b.bottom, sy, ey, data);
 }
 
 namespace {

@@ -20,3 +20,5 @@ void setmouserangey(int y1, int y2);
 void mousexy(int x, int y);
 int mouselcount();
 int ismouse();
+// PC-9801: the movement handler's removal, run at program exit.
+void TermMouse();

@@ -1,14 +1,10 @@
 // PLIO on the PC/AT: the keyboard with its two-byte codes translated as keys
-// are read, the DOS text console, and host utilities.
-#include <cstring>
-
+// are read, and the DOS text console.
 #include "machine/dos/dos.h"
 #include "plio.h"
+#include "plio_dos.h"
 
 namespace {
-
-// The text cursor as Locate last put it; the DOS console starts at the top left.
-int cursor_x = 1, cursor_y = 1;
 
 // Second byte of a two-byte key (its scan code) to the system's key code.
 int translate_scan(int ch2) {
@@ -47,56 +43,8 @@ int GetCh() {
     return translate_scan(ch2);
 }
 
-int KbHit() { return dos::kbhit(); }
-
-void Locate(int x, int y) {
-    cursor_x = x;
-    cursor_y = y;
-    dos::eprintf("\033[%d;%dH", y, x);
-}
-
-void Color(int col) {
-    static const int ansi[8] = {30, 34, 32, 36, 31, 35, 33, 37};
-    if (col > 7) col -= 8;
-    int code = col >= 0 && col <= 7 ? ansi[col] : 37;
-    dos::eprintf("\033[%dm", code);
-}
-
-void Cls() { dos::eprintf("\033[2J"); }
-
-int GetX() { return cursor_x; }
-int GetY() { return cursor_y; }
-int GetMaxX() { return 80; }
-int GetMaxY() { return 25; }
-
-void Interval(unsigned ms) { dos::delay(ms & 0xFFFF); }
-
-// Both '/' (this host's separator) and '\' (DOS's) cut. A root keeps its
-// separator, whether a drive's ("A:\") or this host's ("/"), so that the
-// result is still a directory; without any separator the result is empty.
-void Argv0ToExecdir(const char* argv0, char* ExecDir) {
-    std::strcpy(ExecDir, argv0);
-    const char* last = nullptr;
-    for (const char* p = ExecDir; *p; ++p)
-        if (*p == '\\' || *p == '/') last = p;
-    if (!last) {
-        ExecDir[0] = 0;
-        return;
-    }
-    std::size_t cut = std::size_t(last - ExecDir);
-    if (cut == 0 || (cut == 2 && ExecDir[1] == ':')) ++cut;
-    ExecDir[cut] = 0;
-}
-
-FILE* PLIO_fopen(const char* fname, const char* mode) {
-    // DOS would ask the user to abort or retry a failing disk; on this host
-    // a failing disk is already an ordinary failed call, so there is no
-    // critical-error handler to install and the open is passed straight on.
-    return dos::fopen(fname, mode);
-}
-
-void* PLIO_malloc(unsigned long n) { return dos::farmalloc(n); }
-
-void PLIO_free(void* buf) { dos::farfree(buf); }
-
-int PLIO_CloseRequest() { return dos::take_close_request() ? 1 : 0; }
+void Locate(int x, int y) { plio::dos_locate(x, y); }
+void Color(int col) { plio::dos_color(col); }
+void Cls() { plio::dos_cls(); }
+int GetX() { return plio::dos_x(); }
+int GetY() { return plio::dos_y(); }

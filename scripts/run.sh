@@ -1,29 +1,38 @@
 #!/bin/sh
-# Builds ocrat and runs it: in a window when there is a display, else the
-# demo script replayed headless with its snapshots written to out/.
+# Builds a deliverable (ocrat, the default, or ocr98) and runs it: in a
+# window when there is a display, else the demo script replayed headless with
+# its snapshots written to out/ (ocrat) or out/ocr98/ (ocr98).
+# Usage: scripts/run.sh [ocrat|ocr98]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+prog=${1:-ocrat}
+case "$prog" in
+ocrat) out="$root/out" ;;
+ocr98) out="$root/out/ocr98" ;;
+*) echo "usage: $0 [ocrat|ocr98]" >&2; exit 2 ;;
+esac
 "$root/scripts/setup.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$root" -B "$root/build-run" -DTALM_SANITIZE=OFF -DTALM_TESTS=OFF -DTALM_BENCH=OFF
-cmake --build "$root/build-run" --target ocrat -j"$jobs"
-ocrat="$root/build-run/app/ocrat"
+cmake --build "$root/build-run" --target "$prog" -j"$jobs"
+exe="$root/build-run/app/$prog"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${TALM_SCRIPT:-}" ]; then
-    exec "$ocrat"
+    exec "$exe"
 fi
+# The boards stand at the same places on both machines: one demo serves both.
 demo="$root/demo/demo.talm"
 [ -f "$demo" ] || { echo "no display, and no demo script at $demo" >&2; exit 1; }
-mkdir -p "$root/out"
-rm -f "$root/out"/*.png
-# Snapshots are written beside the script: replay a copy that lives in out/.
-# The program runs from a fresh folder so the demo starts with no taught
-# characters and leaves none behind in build-run/.
+mkdir -p "$out"
+rm -f "$out"/*.png
+# Snapshots are written beside the script: replay a copy that lives in the
+# output folder. The program runs from a fresh folder so the demo starts with
+# no taught characters and leaves none behind in build-run/.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$ocrat" "$work/ocrat"
-cp "$demo" "$root/out/demo.talm"
+cp "$exe" "$work/$prog"
+cp "$demo" "$out/demo.talm"
 status=0
-TALM_SCRIPT="$root/out/demo.talm" "$work/ocrat" || status=$?
-echo "ocrat ended with status $status; snapshots:"
-ls "$root/out"/*.png 2>/dev/null || echo "(none)"
+TALM_SCRIPT="$out/demo.talm" "$work/$prog" || status=$?
+echo "$prog ended with status $status; snapshots:"
+ls "$out"/*.png 2>/dev/null || echo "(none)"
 exit $status

@@ -6,6 +6,10 @@ packages="cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock
 packages="$packages x11-apps libx11-dev"
 # The recognition report draws the glyphs of these handwriting fonts.
 packages="$packages libfreetype-dev fonts-dkg-handwriting fonts-breip fonts-rufscript fonts-sjfonts fonts-tlwg-purisa-ttf fonts-comic-neue fonts-humor-sans fonts-kristi"
+# The web pages: Emscripten builds them, headless Chromium tests them.
+packages="$packages emscripten chromium chromium-driver python3-selenium"
+# bench/compare reads the same characters with Zinnia.
+packages="$packages libzinnia-dev zinnia-utils"
 missing=""
 for p in $packages; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

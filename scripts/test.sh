@@ -7,5 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$root" -B "$root/build-test" -DTALM_SANITIZE=ON
 cmake --build "$root/build-test" -j"$jobs"
+# The web pages' tests use out/web/; they are skipped without Emscripten.
+if command -v emcc >/dev/null 2>&1; then
+    "$root/scripts/web.sh"
+fi
 cd "$root/build-test"
 ctest --output-on-failure -j"$jobs" "$@"

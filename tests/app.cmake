@@ -1,9 +1,15 @@
-# ocrat end to end.
+# ocrat and ocr98 end to end.
 add_executable(app_e2e_test ${CMAKE_CURRENT_LIST_DIR}/app_e2e_test.cpp)
 target_link_libraries(app_e2e_test PRIVATE e2e_support gtext_at GTest::gtest_main)
-target_compile_definitions(app_e2e_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocrat>")
-add_dependencies(app_e2e_test ocrat)
+target_compile_definitions(app_e2e_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocrat>" TALM_OCR98="$<TARGET_FILE:ocr98>")
+add_dependencies(app_e2e_test ocrat ocr98)
 gtest_discover_tests(app_e2e_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+
+add_executable(ocr98_e2e_test ${CMAKE_CURRENT_LIST_DIR}/ocr98_e2e_test.cpp)
+target_link_libraries(ocr98_e2e_test PRIVATE e2e_support gtext_at GTest::gtest_main)
+target_compile_definitions(ocr98_e2e_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocrat>" TALM_OCR98="$<TARGET_FILE:ocr98>")
+add_dependencies(ocr98_e2e_test ocrat ocr98)
+gtest_discover_tests(ocr98_e2e_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
 
 # The real window on a virtual X screen (tests/app_window_test.sh), with its
 # helpers: a screenshot checker, a listener to the speaker's sound and the

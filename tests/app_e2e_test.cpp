@@ -1,108 +1,45 @@
-// ocrat end to end: the real program, started through a link in a fresh
-// directory, driven by input scripts; what it leaves on the screen, on
-// standard output and in its data file.
+// The recognisers end to end, ocrat and ocr98 alike: the real program,
+// started through a link in a fresh directory, driven by input scripts; what
+// it leaves on the screen, on standard output and in its data file.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "gtext/gtext.h"
-#include "png_read.h"
-#include "support/e2e.h"
+#include "support/ocr_e2e.h"
 
 namespace {
 
-// Where things stand once the wide board has been dragged to the bottom of
-// the screen (drag 320 58 320 278 leaves its corner at (0, 269)) and "TAL1"
-// is uncovered at (200, 50).
-const char* const UNCOVER = "drag 320 58 320 278\nclick 430 210\n";
-const int STR1_X = 220, STR1_Y = 200;  // "TAL1"'s text display
-const int STR_X = 40, STR_Y = 419;     // the wide board's text display, after the drag
+using namespace ocr_e2e;
 
-struct Ocrat {
-    std::string dir;
-    explicit Ocrat(const std::string& tag) : dir(e2e::fresh_dir(tag))
-    {
-        EXPECT_EQ(0, symlink(TALM_OCRAT, (dir + "/ocrat").c_str()));
-    }
-    e2e::Result run(const std::string& script, const std::string& name = "run.talm")
-    {
-        e2e::write_file(dir + "/" + name, script);
-        return e2e::run(dir + "/ocrat", dir, {"TALM_SCRIPT=" + dir + "/" + name, "TALM_LOG=" + dir + "/log"});
-    }
-    std::string data() { return e2e::read_file(dir + "/chrdata.tal"); }
-    IndexedPng snap(const std::string& name)
-    {
-        IndexedPng img;
-        EXPECT_TRUE(read_indexed_png(dir + "/" + name, &img)) << name;
-        return img;
-    }
+struct Ocr : testing::TestWithParam<Deliverable> {
+    Session Start(const std::string& tag) { return Session(GetParam(), tag); }
+    bool pc98() const { return std::strcmp(GetParam().name, "ocr98") == 0; }
 };
 
-// The black ink of a StrMessage's text: it is drawn at (Bx + 9, By + 1)
-// from the top-left of its cells.
-std::string TextInk(const IndexedPng& img, int bx, int by, int cells)
-{
-    std::string rows;
-    for (int y = by + 1; y < by + 17; ++y) {
-        for (int x = bx + 9; x < bx + 9 + 8 * cells; ++x) rows += img.at(x, y) == 0 ? '#' : '.';
-        rows += '\n';
-    }
-    return rows;
-}
+INSTANTIATE_TEST_SUITE_P(Deliverables, Ocr,
+                         testing::Values(Deliverable{"ocrat", TALM_OCRAT, 640, 480},
+                                         Deliverable{"ocr98", TALM_OCR98, 1024, 768}),
+                         [](const testing::TestParamInfo<Deliverable>& i) { return std::string(i.param.name); });
 
-std::string GlyphInk(const std::string& text, int cells)
+TEST_P(Ocr, StartsWithTheWideBoardActiveAndTheOthersBehind)
 {
-    std::string rows;
-    for (int k = 0; k < 16; ++k) {
-        for (int c = 0; c < cells; ++c) {
-            const int ch = c < static_cast<int>(text.size()) ? text[c] : ' ';
-            for (int i = 0; i < 8; ++i) {
-                const bool ink = ch >= 33 && ch <= 126 && i < 7 && (gfont[(ch - 33) * 7 + i] >> k & 1);
-                rows += ink ? '#' : '.';
-            }
-        }
-        rows += '\n';
-    }
-    return rows;
-}
-
-int Lines(const std::string& s)
-{
-    int n = 0;
-    for (size_t i = 0; i + 1 < s.size(); ++i)
-        if (s[i] == '\r' && s[i + 1] == '\n') ++n;
-    return n;
-}
-
-// Draw a T on "TAL1", open the registration board, type its letter, "Ok".
-std::string TeachT()
-{
-    return "drag 240 100 300 100\n"
-           "drag 270 100 270 160\n"
-           "click 385 118\n"
-           "type T\n"
-           "click 385 98\n";
-}
-
-TEST(Ocrat, StartsWithTheWideBoardActiveAndTheOthersBehind)
-{
-    Ocrat o("start");
+    Session o = Start("start");
     const e2e::Result r = o.run("snap start.png\n");
     EXPECT_EQ(0, r.status) << r.err;
     const IndexedPng img = o.snap("start.png");
-    ASSERT_EQ(640, img.width);
-    ASSERT_EQ(480, img.height);
+    ASSERT_EQ(GetParam().width, img.width);
+    ASSERT_EQ(GetParam().height, img.height);
     EXPECT_EQ(9, img.at(5, 54));  // wide board's title bar, active
     EXPECT_EQ(7, img.at(5, 5));   // System Setting, at the bottom
     EXPECT_EQ(3, img.at(300, 300));  // the desktop below the boards
 }
 
-TEST(Ocrat, FirstRunTeachesOneCharacterSecondRunReadsItBack)
+TEST_P(Ocr, FirstRunTeachesOneCharacterSecondRunReadsItBack)
 {
-    Ocrat o("teach");
+    Session o = Start("teach");
     e2e::Result r = o.run(std::string(UNCOVER) + "snap uncovered.png\n" + TeachT() + "click 385 158\n");
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ(0u, r.out.find("Data Load Error\a\n")) << r.out;
@@ -122,9 +59,9 @@ TEST(Ocrat, FirstRunTeachesOneCharacterSecondRunReadsItBack)
     EXPECT_EQ(data, o.data());  // nothing taught in the second run: untouched
 }
 
-TEST(Ocrat, MatchWithNothingTaughtSaysUnknownAndCancelTeachesNothing)
+TEST_P(Ocr, MatchWithNothingTaughtSaysUnknownAndCancelTeachesNothing)
 {
-    Ocrat o("cancel");
+    Session o = Start("cancel");
     const e2e::Result r = o.run(std::string(UNCOVER) +
                                 "drag 240 100 300 100\n"
                                 "click 385 118\n"
@@ -137,9 +74,9 @@ TEST(Ocrat, MatchWithNothingTaughtSaysUnknownAndCancelTeachesNothing)
     EXPECT_FALSE(e2e::exists(o.dir + "/chrdata.tal"));
 }
 
-TEST(Ocrat, WideBoardReadsTwoCharactersWithASpaceOnlyForAWideGap)
+TEST_P(Ocr, WideBoardReadsTwoCharactersWithASpaceOnlyForAWideGap)
 {
-    Ocrat o("line");
+    Session o = Start("line");
     const std::string script = std::string(UNCOVER) +
         // teach "l" and "-"
         "drag 270 95 270 165\nclick 385 118\ntype l\nclick 385 98\n"
@@ -163,17 +100,17 @@ TEST(Ocrat, WideBoardReadsTwoCharactersWithASpaceOnlyForAWideGap)
     EXPECT_EQ(2, Lines(o.data()));
 }
 
-TEST(Ocrat, ClosingTheWindowSavesWhatWasTaught)
+TEST_P(Ocr, ClosingTheWindowSavesWhatWasTaught)
 {
-    Ocrat o("close");
+    Session o = Start("close");
     const e2e::Result r = o.run(std::string(UNCOVER) + TeachT());  // the script's end closes
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ(1, Lines(o.data()));
 }
 
-TEST(Ocrat, BreakEndsAtOnceWithoutSaving)
+TEST_P(Ocr, BreakEndsAtOnceWithoutSaving)
 {
-    Ocrat o("break");
+    Session o = Start("break");
     const e2e::Result r = o.run(std::string(UNCOVER) + TeachT() + "key Ctrl-C\nclick 385 158\n");
     EXPECT_EQ(1, r.status) << r.err;
     const std::string tail = "User Break.\a\ncompel stop ... Environment System \"KORVALIS\"";
@@ -181,9 +118,9 @@ TEST(Ocrat, BreakEndsAtOnceWithoutSaving)
     EXPECT_FALSE(e2e::exists(o.dir + "/chrdata.tal"));  // no end notice, so nothing saved
 }
 
-TEST(Ocrat, DataFileThatCannotBeWrittenShowsTheErrorAndStillEndsWell)
+TEST_P(Ocr, DataFileThatCannotBeWrittenShowsTheErrorAndStillEndsWell)
 {
-    Ocrat o("nosave");
+    Session o = Start("nosave");
     ASSERT_EQ(0, mkdir((o.dir + "/chrdata.tal").c_str(), 0755));  // a directory where the file should be
     const e2e::Result r = o.run(std::string(UNCOVER) + TeachT() + "click 385 158\n");
     EXPECT_EQ(0, r.status) << r.err;
@@ -191,12 +128,12 @@ TEST(Ocrat, DataFileThatCannotBeWrittenShowsTheErrorAndStillEndsWell)
     // The message box rings once when shown and once when gone; with graphics
     // on, the bells sound the speaker (the load message's bell came before).
     EXPECT_NE(std::string::npos, r.out.find("\a\a")) << r.out;
-    EXPECT_EQ("beep 896 Hz 125 ms\nbeep 896 Hz 125 ms\n", e2e::read_file(o.dir + "/log"));
+    EXPECT_EQ(pc98() ? "beep 2000 Hz 50 ms\nbeep 2000 Hz 50 ms\n" : "beep 896 Hz 125 ms\nbeep 896 Hz 125 ms\n", o.log());
 }
 
-TEST(Ocrat, DamagedDataFileNeverKeepsTheProgramFromStarting)
+TEST_P(Ocr, DamagedDataFileNeverKeepsTheProgramFromStarting)
 {
-    Ocrat o("damaged");
+    Session o = Start("damaged");
     std::string junk;
     for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 7919) % 256);
     e2e::write_file(o.dir + "/chrdata.tal", junk);
@@ -205,10 +142,10 @@ TEST(Ocrat, DamagedDataFileNeverKeepsTheProgramFromStarting)
     EXPECT_EQ(9, o.snap("s.png").at(5, 54));
 }
 
-TEST(Ocrat, WithNoDisplayAndNoScriptGraphicsCannotStart)
+TEST_P(Ocr, WithNoDisplayAndNoScriptGraphicsCannotStart)
 {
-    Ocrat o("nodisplay");
-    const e2e::Result r = e2e::run(o.dir + "/ocrat", o.dir, {"DISPLAY=", "WAYLAND_DISPLAY=", "TALM_SCRIPT="});
+    Session o = Start("nodisplay");
+    const e2e::Result r = e2e::run(o.program(), o.dir, {"DISPLAY=", "WAYLAND_DISPLAY=", "TALM_SCRIPT="});
     EXPECT_EQ(1, r.status) << r.err;
     EXPECT_EQ("Data Load Error\a\nGraphics Error\a\n", r.out);
     // One line from the machine saying why (the rest is the program's own).
@@ -216,9 +153,9 @@ TEST(Ocrat, WithNoDisplayAndNoScriptGraphicsCannotStart)
     EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
 }
 
-TEST(Ocrat, ExitBannerAfterTheGraphics)
+TEST_P(Ocr, ExitBannerAfterTheGraphics)
 {
-    Ocrat o("banner");
+    Session o = Start("banner");
     e2e::write_file(o.dir + "/chrdata.tal", "");
     const e2e::Result r = o.run("click 535 233\n");  // the wide board's "Exit"
     EXPECT_EQ(0, r.status) << r.err;

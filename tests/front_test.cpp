@@ -125,6 +125,11 @@ TEST_F(Replay, EachStepAtItsDevicesPollWithAGapBetween) {
     EXPECT_EQ(Fake::log, std::vector<std::string>{"key a"});
     for (int i = 0; i < front::POLLS_BETWEEN_STEPS; ++i) host->mouse_poll();
     EXPECT_EQ(Fake::log.size(), 1u);
+    // Mouse reads alone, as a drawing that shows the pointer makes them, are
+    // not the main loop's passes: the gap counts keyboard checks too.
+    for (int i = 0; i < 3; ++i) host->poll(true);
+    host->mouse_poll();
+    EXPECT_EQ(Fake::log.size(), 1u);
     host->poll(true);  // past the gap, but the move waits for the mouse
     EXPECT_EQ(Fake::log.size(), 1u);
     host->mouse_poll();

@@ -77,6 +77,50 @@ TEST(Console, ColorAndClsWriteEscapesToStandardError) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+// GetX and GetY follow the cursor of the text screen as the written bytes
+// move it, from the top left: what the program prints, Locate, Cls and the
+// escape sequences Color writes (which move nothing).
+TEST(Console, GetXAndGetYFollowTheBytesWritten) {
+    struct Case {
+        const char* what;
+        void (*write)();
+        int x, y;
+    } cases[] = {
+        {"printable", [] { dos::printf("AB"); }, 3, 1},
+        {"CR LF", [] { dos::printf("AB\r\n"); }, 1, 2},
+        {"a new line", [] { dos::printf("ABC\n"); }, 1, 2},
+        {"BS", [] { dos::printf("AB\b"); }, 2, 1},
+        {"BS at column 1", [] { dos::printf("\b"); }, 1, 1},
+        {"HT to the next stop", [] { dos::printf("A\t"); }, 9, 1},
+        {"HT from a stop", [] { dos::printf("\t\t"); }, 17, 1},
+        {"past column 80", [] { dos::printf("%81s", ""); }, 2, 2},
+        {"LF on row 25 stays", [] { dos::printf("%s", std::string(30, '\n').c_str()); }, 1, 25},
+        {"BEL moves nothing", [] { dos::printf("A\a"); }, 2, 1},
+        {"Locate", [] { Locate(10, 5); }, 10, 5},
+        {"Locate then text", [] { Locate(10, 5); dos::printf("xy"); }, 12, 5},
+        {"Locate off the screen", [] { Locate(100, 40); }, 80, 25},
+        {"Color", [] { dos::printf("AB"); Color(14); }, 3, 1},
+        {"Cls homes", [] { dos::printf("AB\r\nCD"); Cls(); }, 1, 1},
+        {"cut sequence, then text", [] { dos::printf("AB\033[3"); dos::printf("1mC"); }, 4, 1},
+    };
+    for (const Case& c : cases) {
+        dos::reset_text_cursor();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        c.write();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(GetX(), c.x) << c.what;
+        EXPECT_EQ(GetY(), c.y) << c.what;
+    }
+}
+
+TEST(Console, LocateWritesItsSequence) {
+    testing::internal::CaptureStderr();
+    Locate(7, 3);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\033[3;7H");
+}
+
 TEST(Host, Argv0ToExecdir) {
     struct Case {
         const char* argv0;

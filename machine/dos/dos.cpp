@@ -127,14 +127,24 @@ void beep(unsigned hz, unsigned ms) {
 void write_stdout(const char* s, std::size_t n) {
     Vector fast = getvect(0x29);
     if (fast && isatty(STDOUT_FILENO)) {
+        // In graphics mode the bytes are drawn on the graphics screen, and the
+        // text screen's cursor stays where it is.
+        if (!graphics_mode) track_console(s, n);
+        // The C run time writes "\n" in text mode as CR LF.
         for (std::size_t i = 0; i < n; ++i) {
-            REGS r;
-            r.ax = uint8_t(s[i]);
             SREGS sr;
+            REGS r;
+            if (s[i] == '\n') {
+                r.ax = '\r';
+                fast(r, sr);
+                r = REGS();
+            }
+            r.ax = uint8_t(s[i]);
             fast(r, sr);
         }
         return;
     }
+    track_console(s, n);
     std::fwrite(s, 1, n, stdout);
     // Flushed at once so that standard output and error interleave as written.
     std::fflush(stdout);
@@ -146,6 +156,7 @@ void write_stdout(const char* s, std::size_t n) {
 }
 
 void write_stderr(const char* s, std::size_t n) {
+    track_console(s, n);
     std::fwrite(s, 1, n, stderr);
     std::fflush(stderr);
 }

@@ -63,6 +63,12 @@ bool graphics();
 void beep(unsigned hz, unsigned ms);
 int eprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// The text screen's cursor, 1-based, as the bytes written to the console
+// (standard output, unless INT 29h took them, and standard error) moved it.
+void track_console(const char* s, std::size_t n);
+void text_cursor(int* col, int* row);
+void reset_text_cursor();  // top left, as at power-on
+
 // The keyboard as the console device reads it: BIOS words, scan code in the
 // high byte and character in the low byte (0 for keys with a two-byte code).
 struct ConsoleInput {

@@ -13,6 +13,10 @@ namespace front {
 namespace {
 
 constexpr long OVERDUE_POLLS = 4 * POLLS_BETWEEN_STEPS;
+// Keyboard checks, one a pass of the main loop, that must come between steps
+// as well: on the PC-9801 showing the pointer reads the mouse, so a drawing
+// alone can poll it often enough.
+constexpr long CHECKS_BETWEEN_STEPS = POLLS_BETWEEN_STEPS / 4;
 
 class Replay : public dos::Host {
 public:
@@ -34,6 +38,7 @@ private:
     Script s_;
     std::size_t next_ = 0;
     long since_ = 0;  // the first step too waits until the program is polling steadily
+    long checks_ = 0;  // keyboard checks since the last step
     uint32_t now_ = 0;
     uint32_t hold_until_ = 0;           // set by `wait`
     bool closing_ = false;
@@ -42,8 +47,10 @@ private:
 
     void polled(bool keyboard) {
         ++since_;
+        if (keyboard) ++checks_;
         bool took = false;
-        if (since_ > POLLS_BETWEEN_STEPS && now_ >= hold_until_) took = step(keyboard);
+        if (since_ > POLLS_BETWEEN_STEPS && checks_ >= CHECKS_BETWEEN_STEPS && now_ >= hold_until_)
+            took = step(keyboard);
         if (closing_) ++polls_after_close_;
         if (keyboard && !took) ++now_;
         check_deadline();
@@ -73,6 +80,10 @@ private:
             ++next_;
             return false;
         case Op::snap:
+            // At a keyboard check, which comes between the main loop's
+            // passes: a mouse read may come from inside a drawing (the
+            // PC-9801's pointer is shown at the position read).
+            if (!keyboard && !overdue()) return false;
             snap(st);
             ++next_;
             return false;
@@ -80,6 +91,7 @@ private:
         }
         ++next_;
         since_ = 0;
+        checks_ = 0;
         return true;
     }
 

@@ -82,20 +82,37 @@ void thin_line(long long x1, long long y1, long long x2, long long y2, int c, bo
 
     // The first step may be billions in: its product needs more than 64 bits.
     long long den = 2 * (major ? major : 1);
-    __int128 num = __int128(2) * lo * minor + major;
-    long long q = (long long)(num / den), r = (long long)(num % den);
+    long long q, r;
+    if (lo < (1LL << 30) && minor < (1LL << 30) && major < (1LL << 40)) {
+        // The usual case, a line on or near the screen: 64 bits hold it.
+        long long num = 2 * lo * minor + major;
+        q = num / den;
+        r = num % den;
+    } else {
+        __int128 num = __int128(2) * lo * minor + major;
+        q = (long long)(num / den);
+        r = (long long)(num % den);
+    }
+    pcat::Picture& p = pic();
+    bool drawn = false;
     for (long long t = lo; t <= hi; ++t) {
         if (st.pattern >> (t & 15) & 1) {
             long long m = m0 + smaj * t, n = n0 + smin * q;
             long long x = xmajor ? m : n, y = xmajor ? n : m;
-            if (x >= 0 && x < WIDTH && y >= 0 && y < HEIGHT) plot(int(x), int(y), c, xor_mode);
+            if (x >= 0 && x < WIDTH && y >= 0 && y < HEIGHT) {
+                uint8_t& px = p.px[y * WIDTH + x];
+                px = uint8_t((xor_mode ? px ^ c : c) & 15);
+                drawn = true;
+            }
         }
+        // minor <= major: the remainder passes den at most once a step.
         r += 2 * minor;
         if (r >= den) {
-            q += r / den;
-            r %= den;
+            ++q;
+            r -= den;
         }
     }
+    if (drawn) p.touch();
 }
 
 void draw_line(long long x1, long long y1, long long x2, long long y2) {
@@ -127,7 +144,7 @@ void fill_rect(long long l, long long t, long long r, long long b, int c) {
     if (!clip_span(l, r, WIDTH, &x0, &x1) || !clip_span(t, b, HEIGHT, &y0, &y1)) return;
     pcat::Picture& p = pic();
     for (int y = y0; y <= y1; ++y) std::memset(&p.px[y * WIDTH + x0], c & 15, size_t(x1 - x0 + 1));
-    ++p.generation;
+    p.touch();
 }
 
 // ---- flood fill --------------------------------------------------------------
@@ -176,7 +193,7 @@ void scan_fill(int x, int y, int border, int c) {
         push_runs(l, r, s.y - 1, border);
         push_runs(l, r, s.y + 1, border);
     }
-    ++p.generation;
+    p.touch();
 }
 
 // ---- images ------------------------------------------------------------------
@@ -221,7 +238,7 @@ void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) {
         st = State{};
         pcat::Picture& p = pic();
         std::memset(p.px, 0, sizeof p.px);
-        ++p.generation;
+        p.touch();
         p.graphics = true;
         dos::set_graphics(true);
         if (graphdriver) *graphdriver = VGA;
@@ -259,7 +276,7 @@ void closegraph() {
 void cleardevice() {
     pcat::Picture& p = pic();
     std::memset(p.px, 0, sizeof p.px);
-    ++p.generation;
+    p.touch();
     st.cx = st.cy = 0;
 }
 
@@ -311,8 +328,6 @@ void putpixel(int x, int y, int color) {
     if (!pcat::Picture::inside(x, y)) return;
     pic().set(x, y, uint8_t(color & 15));
 }
-
-unsigned getpixel(int x, int y) { return pcat::Picture::inside(x, y) ? pic().get(x, y) : 0; }
 
 void line(int x1, int y1, int x2, int y2) { draw_line(x1, y1, x2, y2); }
 
@@ -381,7 +396,7 @@ void pieslice(int x, int y, int stangle, int endangle, int radius) {
         if (!clip_span(x - span, x + span, WIDTH, &x0, &x1)) continue;
         std::memset(&p.px[py * WIDTH + x0], c, size_t(x1 - x0 + 1));
     }
-    ++p.generation;
+    p.touch();
 }
 
 void floodfill(int x, int y, int border) {
@@ -444,5 +459,5 @@ void putimage(int left, int top, const void* bitmap, int op) {
             px = combine(px, c, op);
         }
     }
-    ++p.generation;
+    p.touch();
 }

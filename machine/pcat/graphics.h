@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "machine/pcat/picture.h"
+
 enum graphics_errors {
     grOk = 0,
     grNoInitGraph = -1,
@@ -56,7 +58,15 @@ void getlinesettings(linesettingstype* ls);
 void setwritemode(int mode);
 
 void putpixel(int x, int y, int color);
-unsigned getpixel(int x, int y);
+// Reads the picture's memory in place; 0 off the screen.
+inline unsigned getpixel(int x, int y) { return pcat::Picture::inside(x, y) ? pcat::picture().get(x, y) : 0u; }
+// For readers that scan a row at a time: row y of the picture's memory,
+// getmaxx() + 1 pixels, or null for a row off the screen. Pixels off the
+// screen read as getpixel gives them.
+// Rows follow one another in memory, GRAPHICS_ROW_PIXELS bytes apart.
+#define GRAPHICS_PIXEL_ROWS 1
+constexpr int GRAPHICS_ROW_PIXELS = pcat::WIDTH;
+inline const uint8_t* getpixelrow(int y) { return y >= 0 && y < pcat::HEIGHT ? pcat::picture().px + y * pcat::WIDTH : nullptr; }
 void line(int x1, int y1, int x2, int y2);
 void moveto(int x, int y);
 void lineto(int x, int y);

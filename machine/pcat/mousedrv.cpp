@@ -4,6 +4,9 @@
 // picture back exactly.
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "machine/dos/dos.h"
 #include "machine/pcat/pcat.h"
@@ -34,6 +37,16 @@ struct Driver {
     bool drawn = false;
     int drawn_x = 0, drawn_y = 0;
     uint8_t under[16 * 16] = {};
+    // The masks as one byte a pixel (see masks_changed).
+    bool looks_valid = false;
+    uint8_t keep[16 * 16] = {}, invert[16 * 16] = {};
+    // The last erase, for a show that finds the picture as that erase left
+    // it (see draw).
+    uint32_t drawn_gen = 0;   // the picture's generation right after the draw
+    bool parked = false;      // nothing was written between that draw and the erase
+    int parked_x = 0, parked_y = 0;
+    uint32_t parked_gen = 0;  // the generation right after the erase
+    uint32_t shown_gen = 0;   // and right before it
 };
 
 Driver drv;
@@ -58,36 +71,130 @@ void effective_masks(uint16_t screen[16], uint16_t pointer[16]) {
     }
 }
 
+// The part of the 16x16 block at (x, y) on the screen: rows r0..r1,
+// columns c0..c1 of the block; false when none of it is.
+struct Span {
+    int r0, r1, c0, c1;
+};
+bool visible(int x, int y, Span* s) {
+    s->r0 = std::max(0, -y);
+    s->r1 = std::min(15, HEIGHT - 1 - y);
+    s->c0 = std::max(0, -x);
+    s->c1 = std::min(15, WIDTH - 1 - x);
+    return s->r0 <= s->r1 && s->c0 <= s->c1;
+}
+
+uint8_t* at(int x, int y) { return picture().px + y * WIDTH + x; }
+
+bool whole(const Span& s) { return s.r0 == 0 && s.r1 == 15 && s.c0 == 0 && s.c1 == 15; }
+
+// A 16x16 buffer back onto the block's pixels on the screen: a row at a
+// time, one 16-byte move for a whole row.
+void restore(const uint8_t* buf, int x, int y, const Span& s) {
+    if (whole(s)) {
+        for (int r = 0; r < 16; ++r) std::memcpy(at(x, y + r), buf + r * 16, 16);
+        return;
+    }
+    for (int r = s.r0; r <= s.r1; ++r) std::memcpy(at(x + s.c0, y + r), buf + r * 16 + s.c0, size_t(s.c1 - s.c0 + 1));
+}
+
+// Shape, hot spot or dialect changed: the byte masks are made again at the
+// next draw, and a parked pointer no longer looks as it would be drawn.
+void masks_changed() {
+    drv.looks_valid = false;
+    drv.parked = false;
+}
+
+void make_looks() {
+    uint16_t screen[16], pointer[16];
+    effective_masks(screen, pointer);
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) {
+            uint16_t bit = uint16_t(0x8000 >> c);
+            drv.keep[r * 16 + c] = (screen[r] & bit) ? 15 : 0;
+            drv.invert[r * 16 + c] = (pointer[r] & bit) ? 15 : 0;
+        }
+    drv.looks_valid = true;
+}
+
 void erase() {
     if (!drv.drawn) return;
     Picture& p = picture();
-    for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) {
-            int px = drv.drawn_x + c, py = drv.drawn_y + r;
-            if (Picture::inside(px, py)) p.set(px, py, drv.under[r * 16 + c]);
-        }
+    Span s;
+    if (visible(drv.drawn_x, drv.drawn_y, &s)) {
+        restore(drv.under, drv.drawn_x, drv.drawn_y, s);
+        drv.parked = p.generation == drv.drawn_gen;
+        drv.shown_gen = p.generation;
+        p.touch();
+        drv.parked_x = drv.drawn_x;
+        drv.parked_y = drv.drawn_y;
+        drv.parked_gen = p.generation;
+    }
     drv.drawn = false;
 }
 
 void draw() {
     if (drv.hide != 0 || drv.drawn || drv.kind == MouseDriver::none) return;
-    uint16_t screen[16], pointer[16];
-    effective_masks(screen, pointer);
-    Picture& p = picture();
+    if (!drv.looks_valid) make_looks();
     drv.drawn_x = drv.x - drv.hot_x;
     drv.drawn_y = drv.y - drv.hot_y;
-    for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) {
-            int px = drv.drawn_x + c, py = drv.drawn_y + r;
-            if (!Picture::inside(px, py)) continue;
-            uint8_t under = p.get(px, py);
-            drv.under[r * 16 + c] = under;
-            uint16_t bit = uint16_t(0x8000 >> c);
-            uint8_t keep = (screen[r] & bit) ? 15 : 0;
-            uint8_t invert = (pointer[r] & bit) ? 15 : 0;
-            p.set(px, py, uint8_t((under & keep) ^ invert));
-        }
     drv.drawn = true;
+    Span s;
+    if (!visible(drv.drawn_x, drv.drawn_y, &s)) return;
+    Picture& p = picture();
+    // Drawn where the last erase took it off, over the pixels that erase put
+    // back, with nothing written since, nor between the draw before and that
+    // erase: the picture comes out as it was before the erase, and keeps
+    // that generation, so that a window that showed it has nothing to show
+    // anew.
+    const bool same = drv.parked && p.generation == drv.parked_gen && drv.parked_x == drv.drawn_x && drv.parked_y == drv.drawn_y;
+    uint8_t* row = at(drv.drawn_x, drv.drawn_y);
+    uint64_t changed = 0;
+    if (whole(s)) {
+#ifdef __SSE2__
+        // A row is one 16-byte vector: saved, masked and written back.
+        __m128i diff = _mm_setzero_si128();
+        for (int i = 0; i < 16 * 16; i += 16, row += WIDTH) {
+            const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+            __m128i* under = reinterpret_cast<__m128i*>(drv.under + i);
+            diff = _mm_or_si128(diff, _mm_xor_si128(u, _mm_loadu_si128(under)));
+            _mm_storeu_si128(under, u);
+            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drv.keep + i));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drv.invert + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_xor_si128(_mm_and_si128(u, k), v));
+        }
+        changed = _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF;
+#else
+        for (int i = 0; i < 16 * 16; i += 16, row += WIDTH) {
+            // Eight pixels at a time in local words, which nothing else can
+            // alias.
+            uint64_t u[2], was[2], k[2], v[2];
+            std::memcpy(u, row, 16);
+            std::memcpy(was, drv.under + i, 16);
+            std::memcpy(k, drv.keep + i, 16);
+            std::memcpy(v, drv.invert + i, 16);
+            const uint64_t look[2] = {(u[0] & k[0]) ^ v[0], (u[1] & k[1]) ^ v[1]};
+            changed |= (u[0] ^ was[0]) | (u[1] ^ was[1]);
+            std::memcpy(drv.under + i, u, 16);
+            std::memcpy(row, look, 16);
+        }
+#endif
+    } else {
+        row += s.r0 * WIDTH;
+        for (int r = s.r0; r <= s.r1; ++r, row += WIDTH)
+            for (int c = s.c0; c <= s.c1; ++c) {
+                const int i = r * 16 + c;
+                const uint8_t look = uint8_t((row[c] & drv.keep[i]) ^ drv.invert[i]);
+                changed |= row[c] ^ drv.under[i];
+                drv.under[i] = row[c];
+                row[c] = look;
+            }
+    }
+    if (same && !changed)
+        p.generation = drv.shown_gen;
+    else
+        p.touch();
+    drv.drawn_gen = p.generation;
 }
 
 void redraw() {
@@ -150,6 +257,7 @@ void fn_reset(dos::REGS& r) {
     }
     drv.hot_x = drv.hot_y = 0;
     drv.nec_pattern = false;
+    masks_changed();
     std::memset(drv.presses, 0, sizeof drv.presses);
     std::memset(drv.releases, 0, sizeof drv.releases);
     drv.event_mask = 0;
@@ -183,12 +291,24 @@ void fn_masks(dos::REGS& r, dos::SREGS& s) {
     if (!p) return;
     erase();
     std::memcpy(drv.masks, p, sizeof drv.masks);
+    masks_changed();
     drv.hot_x = int16_t(r.bx);
     drv.hot_y = int16_t(r.cx);
     draw();
 }
 
+[[gnu::noinline]] void int33_other(dos::REGS& r, dos::SREGS& s);
+
+// The program asks for the position and buttons on every pass of its loop:
+// that call goes straight through.
 void int33(dos::REGS& r, dos::SREGS& s) {
+    if (r.ax == 0x03)
+        fn_status(r);
+    else
+        int33_other(r, s);
+}
+
+void int33_other(dos::REGS& r, dos::SREGS& s) {
     bool nec = drv.kind == MouseDriver::nec;
     switch (r.ax) {
     case 0x00: fn_reset(r); break;
@@ -228,6 +348,7 @@ void int33(dos::REGS& r, dos::SREGS& s) {
         if (nec) {
             erase();
             drv.nec_pattern = r.bx == 2;
+            masks_changed();
             draw();
         }
         break;

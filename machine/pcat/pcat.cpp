@@ -46,7 +46,7 @@ void reset(MouseDriver d) {
     Picture& p = picture();
     std::memset(p.px, 0, sizeof p.px);
     p.graphics = false;
-    ++p.generation;
+    p.touch();
     key_clear();
     dos::set_console_input(keyboard_console());
 }

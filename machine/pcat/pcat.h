@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "machine/dos/dos.h"
+#include "machine/pcat/picture.h"
 
 namespace front {
 struct Machine;
@@ -15,23 +16,6 @@ struct Machine;
 namespace pcat {
 
 // ---- VGA picture ------------------------------------------------------------
-
-constexpr int WIDTH = 640;
-constexpr int HEIGHT = 480;
-
-struct Picture {
-    uint8_t px[WIDTH * HEIGHT] = {};  // colour index 0..15, row after row
-    uint32_t generation = 0;          // changes with every write
-    bool graphics = false;            // graphics mode on
-
-    uint8_t get(int x, int y) const { return px[y * WIDTH + x]; }
-    void set(int x, int y, uint8_t c) {
-        px[y * WIDTH + x] = c & 15;
-        ++generation;
-    }
-    static bool inside(int x, int y) { return x >= 0 && y >= 0 && x < WIDTH && y < HEIGHT; }
-};
-Picture& picture();
 
 // The 16 VGA colours, red, green, blue.
 extern const uint8_t PALETTE[16][3];

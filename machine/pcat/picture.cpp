@@ -1,14 +1,7 @@
-// The VGA picture of the PC/AT and the colours its DAC shows by default.
+// The PC/AT VGA DAC: the colours it shows by default.
 #include "machine/pcat/pcat.h"
 
 namespace pcat {
-
-Picture& picture() {
-    // Built on first use, so a driver or test touching it during static
-    // start-up never sees an unconstructed picture.
-    static Picture p;
-    return p;
-}
 
 const uint8_t PALETTE[16][3] = {
     {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},

@@ -1,6 +1,7 @@
 #include "e2e.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +54,44 @@ Result run(const std::string& program, const std::string& dir, const std::vector
     close(outfd);
     close(errfd);
     unlink(outname);
+    unlink(errname);
+    return r;
+}
+
+Result run_tty(const std::string& program, const std::string& dir, const std::vector<std::string>& env)
+{
+    char errname[] = "/tmp/talm-e2e-errXXXXXX";
+    const int errfd = mkstemp(errname);
+    int master = -1, slave = -1;
+    Result r;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(master);
+        if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        const int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(slave, 1);
+        dup2(errfd, 2);
+        close(slave);
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        execve(program.c_str(), argv, environ);
+        _exit(127);
+    }
+    close(slave);
+    // Read until the last writer is gone (EIO on Linux), so that the
+    // program never blocks on a full terminal.
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(master, buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
+    close(master);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    lseek(errfd, 0, SEEK_SET);
+    r.err = slurp_fd(errfd);
+    close(errfd);
     unlink(errname);
     return r;
 }

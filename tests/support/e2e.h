@@ -18,6 +18,9 @@ struct Result {
 // Runs `program` (argv[0] as given) in `dir` with `env` added to the current
 // environment ("NAME=value" each). Standard input is /dev/null.
 Result run(const std::string& program, const std::string& dir, const std::vector<std::string>& env);
+// The same with standard output a terminal (a pseudo-terminal whose bytes
+// come back in `out`); standard error still goes to a file.
+Result run_tty(const std::string& program, const std::string& dir, const std::vector<std::string>& env);
 
 
 // A fresh empty directory under the system's temporary folder.

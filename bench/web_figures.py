@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""Figures of the web build: the size of each .wasm and .js, the time from
+page load to the first picture in headless Chromium, and the browser's CPU
+share while the page sits idle for 10 seconds (all of Chromium's processes,
+read from /proc).
+
+Usage: bench/web_figures.py [WEB_DIR] (default out/web)
+"""
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+from web_test import Page  # noqa: E402
+
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def descendants(pid):
+    parent = {}
+    for d in os.listdir("/proc"):
+        if d.isdigit():
+            try:
+                parent[int(d)] = int(open(f"/proc/{d}/stat").read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                pass
+    kids, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        children = [c for c, pp in parent.items() if pp == p]
+        kids += children
+        todo += children
+    return kids
+
+
+def cpu_seconds(pids):
+    total = 0
+    for p in pids:
+        try:
+            f = open(f"/proc/{p}/stat").read().rsplit(")", 1)[1].split()
+            total += int(f[11]) + int(f[12])  # utime, stime
+        except OSError:
+            pass
+    return total / TICK
+
+
+def idle_share(page, url, seconds=10):
+    page.driver.get(url)
+    time.sleep(3)  # the start settles
+    pids = descendants(page.driver.service.process.pid)
+    t0, c0 = time.time(), cpu_seconds(pids)
+    time.sleep(seconds)
+    return 100 * (cpu_seconds(pids) - c0) / (time.time() - t0), len(pids)
+
+
+def main():
+    web = sys.argv[1] if len(sys.argv) > 1 else "out/web"
+    for m in ("ocrat", "ocr98"):
+        if not os.path.exists(os.path.join(web, m + ".wasm")):
+            continue
+        sizes = {e: os.path.getsize(os.path.join(web, m + e)) for e in (".wasm", ".js")}
+        page = Page(web, m, tempfile.mkdtemp(prefix="talm-fig-"))
+        try:
+            firsts = []
+            for _ in range(5):
+                page.open()
+                page.wait_for("the first picture", "return Module.talmFrames > 0")
+                firsts.append(page.js("return Module.talmFirstFrame"))
+            firsts.sort()
+            idle, n = idle_share(page, page.url)
+            blank, _ = idle_share(page, "about:blank")
+        finally:
+            page.close()
+        print(f"{m}: {m}.wasm {sizes['.wasm']} bytes, {m}.js {sizes['.js']} bytes; "
+              f"load to first picture {firsts[len(firsts) // 2]:.0f} ms (median of 5, {firsts[0]:.0f}..{firsts[-1]:.0f}); "
+              f"idle 10 s: {idle:.1f} % of a core over Chromium's {n} processes (about:blank: {blank:.1f} %)")
+
+
+if __name__ == "__main__":
+    main()

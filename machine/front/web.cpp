@@ -1,0 +1,364 @@
+// The web page: the machine's screen on the page's canvas (#screen) in its
+// exact colours, the page's pointer and keys fed into the machine. It stands
+// where the SDL2 window does (make_window). The program runs on the
+// browser's one thread: its polls and delays hand the browser its turn through
+// Asyncify, and the page's events, queued by their handlers, reach the machine
+// at the program's next poll, as in the window.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "machine/front/front.h"
+
+namespace {
+
+// Waits up to `ms` for the page's next event (the handlers call page_wake).
+// The program goes on as a user callback, so its end (main returning) is the
+// runtime's exit and the page hears of it (listed in ASYNCIFY_IMPORTS). An
+// event wakes it only once its handler has returned.
+EM_JS(void, page_wait, (int ms), {
+    Asyncify.handleSleep(wakeUp => {
+        let timer = 0;
+        const done = () => {
+            if (Module.talmWake !== wake) return;
+            clearTimeout(timer);
+            Module.talmWake = null;
+            callUserCallback(wakeUp);
+        };
+        const wake = () => queueMicrotask(done);
+        timer = setTimeout(done, ms);
+        Module.talmWake = wake;
+    });
+});
+
+EM_JS(void, page_wake, (), {
+    if (Module.talmWake) Module.talmWake();
+});
+
+// The canvas's backing store is the picture; the page scales it (CSS).
+EM_JS(int, page_open, (int w, int h, int scale), {
+    const c = document.getElementById('screen');
+    if (!c) return 0;
+    c.width = w;
+    c.height = h;
+    Module.talmContext = c.getContext('2d', {alpha: false});
+    if (Module.talmShown) Module.talmShown(w, h, scale);
+    return 1;
+});
+
+EM_JS(void, page_draw, (const uint8_t* rgba, int w, int h), {
+    const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h);
+    Module.talmContext.putImageData(image, 0, 0);
+    Module.talmFrames = (Module.talmFrames || 0) + 1;
+    if (!Module.talmFirstFrame) Module.talmFirstFrame = performance.now();
+});
+
+// Browsers let a page sound only after the person's first click or key.
+EM_JS(void, page_audio_start, (), {
+    const A = window.AudioContext || window.webkitAudioContext;
+    if (!Module.talmAudio && A) Module.talmAudio = new A();
+    if (Module.talmAudio && Module.talmAudio.state === 'suspended') Module.talmAudio.resume();
+});
+
+// A square wave queued after the last one, so the program never waits for it.
+EM_JS(void, page_beep, (unsigned hz, unsigned ms), {
+    (Module.talmBeeps = Module.talmBeeps || []).push([hz, ms]);
+    const a = Module.talmAudio;
+    if (!a || hz === 0) return;
+    const start = Math.max(a.currentTime, Module.talmBeepEnd || 0);
+    const o = a.createOscillator();
+    const g = a.createGain();
+    o.type = 'square';
+    o.frequency.value = hz;
+    g.gain.value = 0.08;
+    o.connect(g).connect(a.destination);
+    o.start(start);
+    o.stop(start + ms / 1000);
+    Module.talmBeepEnd = start + ms / 1000;
+});
+
+const char* const SCREEN = "#screen";
+
+// Keys with a name of their own, by KeyboardEvent.code; characters come by
+// KeyboardEvent.key.
+const char* key_name(const char* code, bool shift) {
+    static const char* const f[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
+    static const char* const sf[] = {"S-F1", "S-F2", "S-F3", "S-F4", "S-F5",
+                                     "S-F6", "S-F7", "S-F8", "S-F9", "S-F10"};
+    for (int i = 0; i < 10; ++i)
+        if (!std::strcmp(code, f[i])) return (shift ? sf : f)[i];
+    static const char* const names[][2] = {
+        {"F11", "F11"},         {"F12", "F12"},           {"ArrowUp", "Up"},     {"ArrowDown", "Down"},
+        {"ArrowLeft", "Left"},  {"ArrowRight", "Right"},  {"Home", "Home"},      {"End", "End"},
+        {"PageUp", "PgUp"},     {"PageDown", "PgDn"},     {"Insert", "Ins"},     {"Delete", "Del"},
+        {"Enter", "Enter"},     {"NumpadEnter", "Enter"}, {"Escape", "Esc"},     {"Backspace", "Backspace"},
+        {"Tab", "Tab"},         {"Pause", "Ctrl-Break"},
+    };
+    for (const auto& n : names)
+        if (!std::strcmp(code, n[0])) return n[1];
+    return nullptr;
+}
+
+struct Event {
+    enum Kind { to, by, button, key } kind;
+    int a = 0, b = 0;  // position, motion, or button and down
+    std::string name;
+};
+
+class Page : public dos::Host {
+public:
+    Page(const front::Machine& m, front::WindowOptions o)
+        : m_(m), o_(o), px_(std::size_t(m.width) * std::size_t(m.height)), rgba_(px_.size()) {
+        live_ = this;
+    }
+    ~Page() override {
+        close_page();
+        live_ = nullptr;
+    }
+
+    void poll(bool idle) override {
+        int events = deliver();
+        want_frame();
+        idle_streak_ = idle && events == 0 ? idle_streak_ + 1 : 0;
+        // A program that only polls must not turn into a busy core: after a
+        // few empty checks wait briefly for the page's input (never for a
+        // key); a busy one still gives the browser its turn now and then.
+        uint32_t now = now_ms();
+        if (idle_streak_ > 3) {
+            // Input wakes the wait at once; a long idle spell waits longer.
+            page_wait(idle_streak_ > LONG_IDLE_POLLS ? LONG_IDLE_WAIT_MS : IDLE_WAIT_MS);
+            last_yield_ = now_ms();
+        } else if (now - last_yield_ >= BUSY_YIELD_MS) {
+            emscripten_sleep(0);
+            last_yield_ = now_ms();
+        }
+    }
+
+    // Between keyboard checks only the pointer's motion is delivered: a button
+    // change found here could come and go within one poll of the program.
+    void mouse_poll() override {
+        while (!queue_.empty() && queue_.front().kind != Event::button && queue_.front().kind != Event::key) {
+            handle(queue_.front());
+            queue_.pop_front();
+        }
+    }
+
+    void delay(unsigned ms) override {
+        uint32_t end = now_ms() + ms;
+        for (uint32_t now = now_ms(); now < end; now = now_ms()) {
+            deliver();
+            want_frame();
+            page_wait(int(std::min<uint32_t>(end - now, IDLE_WAIT_MS)));
+        }
+        last_yield_ = now_ms();
+    }
+
+    uint32_t now_ms() override { return uint32_t(emscripten_get_now()); }
+
+    bool graphics_on() override { return open_ || open_page(); }
+    void graphics_off() override { close_page(); }
+    void beep(unsigned hz, unsigned ms) override {
+        dos::log("beep %u Hz %u ms", hz, ms);
+        page_beep(hz, ms);
+    }
+
+private:
+    static constexpr int IDLE_WAIT_MS = 10;
+    static constexpr int LONG_IDLE_POLLS = 100;
+    static constexpr int LONG_IDLE_WAIT_MS = 40;
+    static constexpr uint32_t BUSY_YIELD_MS = 12;
+
+    static inline Page* live_ = nullptr;
+    front::Machine m_;
+    front::WindowOptions o_;
+    std::deque<Event> queue_;  // the page's events not delivered yet
+    std::vector<uint8_t> px_;
+    std::vector<uint32_t> rgba_;
+    bool open_ = false;
+    bool captured_ = false;
+    bool frame_asked_ = false;
+    bool force_show_ = true;
+    uint32_t shown_gen_ = 0;
+    uint32_t last_yield_ = 0;
+    int idle_streak_ = 0;
+
+    bool open_page() {
+        int scale = o_.scale > 0 ? o_.scale : 0;
+        if (!page_open(m_.width, m_.height, scale)) return false;
+        open_ = true;
+        captured_ = false;
+        force_show_ = true;
+        emscripten_set_mousedown_callback(SCREEN, this, true, on_mouse);
+        emscripten_set_mousemove_callback(SCREEN, this, true, on_mouse);
+        // A button let go anywhere on the page is let go.
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, on_mouse);
+        emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, on_lock);
+        emscripten_set_keydown_callback(SCREEN, this, true, on_key);
+        emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, on_blur);
+        want_frame();
+        return true;
+    }
+
+    void close_page() {
+        if (!open_) return;
+        if (captured_) emscripten_exit_pointerlock();
+        emscripten_html5_remove_all_event_listeners();
+        open_ = false;
+        captured_ = false;
+        show();  // the last picture stays on the page
+    }
+
+    // The picture is shown at the next animation frame after it changed.
+    void want_frame() {
+        if (!open_ || frame_asked_) return;
+        if (m_.generation() == shown_gen_ && !force_show_) return;
+        frame_asked_ = true;
+        emscripten_request_animation_frame(on_frame, this);
+    }
+
+    static EM_BOOL on_frame(double, void* self) {
+        Page* p = static_cast<Page*>(self);
+        if (p != live_) return EM_FALSE;  // the frame came after the program ended
+        p->frame_asked_ = false;
+        p->show();
+        return EM_FALSE;
+    }
+
+    void show() {
+        uint32_t gen = m_.generation();
+        if (gen == shown_gen_ && !force_show_) return;
+        uint8_t rgb[256][3] = {};
+        m_.palette(rgb);
+        uint32_t colour[256];
+        for (int i = 0; i < 256; ++i) colour[i] = 0xFF000000u | rgb[i][2] << 16 | rgb[i][1] << 8 | rgb[i][0];
+        m_.screen(px_.data());
+        for (std::size_t i = 0; i < px_.size(); ++i) rgba_[i] = colour[px_[i]];
+        page_draw(reinterpret_cast<const uint8_t*>(rgba_.data()), m_.width, m_.height);
+        shown_gen_ = gen;
+        force_show_ = false;
+    }
+
+    int deliver() {
+        int n = 0;
+        while (!queue_.empty()) {
+            Event e = queue_.front();
+            queue_.pop_front();
+            ++n;
+            handle(e);
+            // A button change is a change of its own: what follows waits for the
+            // next poll, so a quick click is never lost between two polls.
+            if (e.kind == Event::button) break;
+        }
+        return n;
+    }
+
+    void handle(const Event& e) {
+        switch (e.kind) {
+        case Event::to: m_.mouse_to(e.a, e.b); break;
+        case Event::by: m_.mouse_by(e.a, e.b); break;
+        case Event::button: m_.mouse_button(e.a, e.b != 0); break;
+        case Event::key: m_.key(e.name.c_str()); break;
+        }
+    }
+
+    void push(Event e) {
+        queue_.push_back(std::move(e));
+        page_wake();
+    }
+
+    // The pointer's place on the picture, through the page's scale.
+    void push_position(const EmscriptenMouseEvent& me) {
+        double w = 0, h = 0;
+        emscripten_get_element_css_size(SCREEN, &w, &h);
+        if (w <= 0 || h <= 0) return;
+        int x = std::clamp(int(me.targetX * m_.width / w), 0, m_.width - 1);
+        int y = std::clamp(int(me.targetY * m_.height / h), 0, m_.height - 1);
+        push({Event::to, x, y, {}});
+    }
+
+    static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* me, void* self) {
+        static_cast<Page*>(self)->mouse(type, *me);
+        return EM_TRUE;
+    }
+
+    void mouse(int type, const EmscriptenMouseEvent& me) {
+        int which = me.button == 0 ? 0 : me.button == 2 ? 1 : -1;
+        if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+            if (captured_)
+                push({Event::by, int(me.movementX), int(me.movementY), {}});  // one unit is one mickey
+            else
+                push_position(me);
+            return;
+        }
+        bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+        if (down) page_audio_start();
+        if (captured_ && down && me.button == 1) {
+            emscripten_exit_pointerlock();
+            return;
+        }
+        if (down && !captured_) {
+            // The pointer starts where the page's pointer was; the click counts.
+            push_position(me);
+            if (!o_.seamless) emscripten_request_pointerlock(SCREEN, EM_FALSE);
+        }
+        if (which >= 0) push({Event::button, which, down, {}});
+    }
+
+    static EM_BOOL on_lock(int, const EmscriptenPointerlockChangeEvent* e, void* self) {
+        Page* p = static_cast<Page*>(self);
+        bool now = e->isActive && !std::strcmp(e->id, "screen");
+        if (now != p->captured_) dos::log(now ? "mouse taken" : "mouse given back");
+        p->captured_ = now;
+        return EM_TRUE;
+    }
+
+    static EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* self) {
+        if (static_cast<Page*>(self)->captured_) emscripten_exit_pointerlock();
+        return EM_FALSE;
+    }
+
+    static EM_BOOL on_key(int, const EmscriptenKeyboardEvent* k, void* self) {
+        return static_cast<Page*>(self)->key(*k);
+    }
+
+    bool key(const EmscriptenKeyboardEvent& k) {
+        page_audio_start();
+        if (k.metaKey) return false;  // the browser's own
+        if (captured_ && !std::strcmp(k.code, "Escape")) return true;  // it gives the mouse back
+        bool letter = !std::strncmp(k.code, "Key", 3) && k.code[3] >= 'A' && k.code[3] <= 'Z' && !k.code[4];
+        if (k.ctrlKey && (!std::strcmp(k.code, "KeyC") || !std::strcmp(k.code, "ScrollLock"))) {
+            push({Event::key, 0, 0, "Ctrl-C"});
+            return true;
+        }
+        if (k.ctrlKey && !k.altKey && letter) {
+            push({Event::key, 0, 0, std::string("Ctrl-") + k.code[3]});
+            return true;
+        }
+        if (const char* name = key_name(k.code, k.shiftKey)) {
+            push({Event::key, 0, 0, name});
+            return true;
+        }
+        // The machine has ASCII keys only.
+        if (!k.ctrlKey && !k.altKey && k.key[0] >= 0x20 && k.key[0] < 0x7F && !k.key[1]) {
+            push({Event::key, 0, 0, k.key});
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+namespace front {
+
+std::unique_ptr<dos::Host> make_window(const Machine& m, WindowOptions o) { return std::make_unique<Page>(m, o); }
+
+// The page keeps no snapshots: a script's snap is reported as not written.
+bool write_png(const std::string&, const Machine&) { return false; }
+
+}  // namespace front

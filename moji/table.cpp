@@ -1,0 +1,231 @@
+// MOJI, the table of taught vectors and the search over it.
+//
+// Distances are taken many entries at a time in lanes that saturate: 8-bit
+// lanes while every value fits in a byte (as drawn characters' values do),
+// else 16-bit ones. A lane below its top is the exact distance; a lane at
+// the top is at least that far, so it only matters when no entry is nearer,
+// and then the next wider search decides, down to the plain loop with its
+// 32-bit sums. Which vector unit runs the lanes is chosen once, when the
+// program first searches.
+#include "table.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "moji.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TABLE_X86 1
+#endif
+
+namespace {
+
+constexpr int LANES = 16;
+constexpr uint16_t FAR = 0xFFFF;
+
+// Column f holds feature f of every entry; entries at and beyond `count`
+// are never looked at.
+alignas(64) int16_t Cols[CHR_FEATURE_SIZE][CHR_MAX];
+alignas(64) uint16_t Dist[CHR_MAX];
+// The same columns as bytes, each value + 128, while they all fit.
+alignas(64) uint8_t Cols8[CHR_FEATURE_SIZE][CHR_MAX];
+alignas(64) uint8_t Dist8[CHR_MAX];
+bool Fits8 = false;
+int Count = 0;
+bool Stale = true;
+
+bool FitsByte(int v) { return v >= -128 && v <= 127; }
+
+void Rebuild() {
+    Fits8 = true;
+    for (int i = 0; i < CharCount; ++i) {
+        const int16_t* f = CHR[i]->features();
+        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
+            Cols[k][i] = f[k];
+            Cols8[k][i] = uint8_t(f[k] + 128);
+            Fits8 = Fits8 && FitsByte(f[k]);
+        }
+    }
+    Count = CharCount;
+    Stale = false;
+}
+
+uint16_t AbsDiff(int16_t a, int16_t b) { return uint16_t(a > b ? a - b : b - a); }
+
+// Fills Dist[0..blocks * 16) with the saturated distances.
+void DistancesPlain(const int16_t* q, int blocks) {
+    for (int i = 0; i < blocks * LANES; ++i) {
+        uint32_t d = 0;
+        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) d += AbsDiff(Cols[k][i], q[k]);
+        Dist[i] = uint16_t(std::min<uint32_t>(d, FAR));
+    }
+}
+
+void Distances8Plain(const uint8_t* q, int blocks) {
+    for (int i = 0; i < blocks * 32; ++i) {
+        uint32_t d = 0;
+        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) d += uint32_t(std::abs(Cols8[k][i] - q[k]));
+        Dist8[i] = uint8_t(std::min<uint32_t>(d, 255));
+    }
+}
+
+#ifdef TABLE_X86
+// max - min of two signed 16-bit values is their distance, exact as an
+// unsigned 16-bit value.
+void DistancesSSE2(const int16_t* q, int blocks) {
+    for (int b = 0; b < blocks; ++b) {
+        __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
+            const __m128i w = _mm_set1_epi16(q[k]);
+            const __m128i* col = reinterpret_cast<const __m128i*>(&Cols[k][b * LANES]);
+            const __m128i v0 = _mm_load_si128(col), v1 = _mm_load_si128(col + 1);
+            lo = _mm_adds_epu16(lo, _mm_sub_epi16(_mm_max_epi16(v0, w), _mm_min_epi16(v0, w)));
+            hi = _mm_adds_epu16(hi, _mm_sub_epi16(_mm_max_epi16(v1, w), _mm_min_epi16(v1, w)));
+        }
+        __m128i* out = reinterpret_cast<__m128i*>(&Dist[b * LANES]);
+        _mm_store_si128(out, lo);
+        _mm_store_si128(out + 1, hi);
+    }
+}
+
+// 32 entries a block in bytes.
+void Distances8SSE2(const uint8_t* q, int blocks) {
+    for (int b = 0; b < blocks; ++b) {
+        __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
+            const __m128i w = _mm_set1_epi8(char(q[k]));
+            const __m128i* col = reinterpret_cast<const __m128i*>(&Cols8[k][b * 32]);
+            const __m128i v0 = _mm_load_si128(col), v1 = _mm_load_si128(col + 1);
+            lo = _mm_adds_epu8(lo, _mm_sub_epi8(_mm_max_epu8(v0, w), _mm_min_epu8(v0, w)));
+            hi = _mm_adds_epu8(hi, _mm_sub_epi8(_mm_max_epu8(v1, w), _mm_min_epu8(v1, w)));
+        }
+        __m128i* out = reinterpret_cast<__m128i*>(&Dist8[b * 32]);
+        _mm_store_si128(out, lo);
+        _mm_store_si128(out + 1, hi);
+    }
+}
+
+__attribute__((target("avx2"))) void Distances8AVX2(const uint8_t* q, int blocks) {
+    for (int b = 0; b < blocks; ++b) {
+        __m256i a = _mm256_setzero_si256();
+        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
+            const __m256i w = _mm256_set1_epi8(char(q[k]));
+            const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(&Cols8[k][b * 32]));
+            a = _mm256_adds_epu8(a, _mm256_sub_epi8(_mm256_max_epu8(v, w), _mm256_min_epu8(v, w)));
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(&Dist8[b * 32]), a);
+    }
+}
+
+__attribute__((target("avx2"))) void DistancesAVX2(const int16_t* q, int blocks) {
+    int b = 0;
+    // Two blocks a pass: the loads of one overlap the sums of the other.
+    for (; b + 1 < blocks; b += 2) {
+        __m256i a0 = _mm256_setzero_si256(), a1 = _mm256_setzero_si256();
+        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
+            const __m256i w = _mm256_set1_epi16(q[k]);
+            const __m256i* col = reinterpret_cast<const __m256i*>(&Cols[k][b * LANES]);
+            const __m256i v0 = _mm256_load_si256(col), v1 = _mm256_load_si256(col + 1);
+            a0 = _mm256_adds_epu16(a0, _mm256_sub_epi16(_mm256_max_epi16(v0, w), _mm256_min_epi16(v0, w)));
+            a1 = _mm256_adds_epu16(a1, _mm256_sub_epi16(_mm256_max_epi16(v1, w), _mm256_min_epi16(v1, w)));
+        }
+        __m256i* out = reinterpret_cast<__m256i*>(&Dist[b * LANES]);
+        _mm256_store_si256(out, a0);
+        _mm256_store_si256(out + 1, a1);
+    }
+    for (; b < blocks; ++b) {
+        __m256i a = _mm256_setzero_si256();
+        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
+            const __m256i w = _mm256_set1_epi16(q[k]);
+            const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(&Cols[k][b * LANES]));
+            a = _mm256_adds_epu16(a, _mm256_sub_epi16(_mm256_max_epi16(v, w), _mm256_min_epi16(v, w)));
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(&Dist[b * LANES]), a);
+    }
+}
+#endif
+
+struct Kernel {
+    void (*wide)(const int16_t*, int);  // 16 entries a block
+    void (*bytes)(const uint8_t*, int);  // 32 entries a block
+};
+
+const Kernel PLAIN{DistancesPlain, Distances8Plain};
+
+const Kernel* KernelOf(TableKernel k) {
+#ifdef TABLE_X86
+    static const Kernel SSE2{DistancesSSE2, Distances8SSE2};
+    static const Kernel AVX2{DistancesAVX2, Distances8AVX2};
+#endif
+    switch (k) {
+#ifdef TABLE_X86
+    case TableKernel::sse2: return &SSE2;
+    case TableKernel::avx2:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? &AVX2 : nullptr;
+#endif
+    case TableKernel::plain: return &PLAIN;
+    default: return nullptr;
+    }
+}
+
+const Kernel* Chosen = nullptr;
+
+const Kernel* Best() {
+    if (const Kernel* k = KernelOf(TableKernel::avx2)) return k;
+    if (const Kernel* k = KernelOf(TableKernel::sse2)) return k;
+    return &PLAIN;
+}
+
+// -1 when no entry is nearer than 255.
+int NearestInBytes(const int16_t* data) {
+    uint8_t q[CHR_FEATURE_SIZE];
+    for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
+        if (!FitsByte(data[k])) return -1;
+        q[k] = uint8_t(data[k] + 128);
+    }
+    Chosen->bytes(q, (Count + 31) / 32);
+    uint8_t best = 255;
+    for (int i = 0; i < Count; ++i) best = std::min(best, Dist8[i]);
+    if (best == 255) return -1;
+    return int(static_cast<const uint8_t*>(std::memchr(Dist8, best, size_t(Count))) - Dist8);
+}
+
+}  // namespace
+
+void TableChanged() { Stale = true; }
+
+bool TableUse(TableKernel k) {
+    const Kernel* chosen = KernelOf(k);
+    if (chosen) Chosen = chosen;
+    return chosen != nullptr;
+}
+
+int TableNearest(const int16_t* data) {
+    if (Stale || Count != CharCount) Rebuild();
+    if (Count == 0) return -1;
+    if (!Chosen) Chosen = Best();
+    if (Fits8)
+        if (const int i = NearestInBytes(data); i >= 0) return i;
+    Chosen->wide(data, (Count + LANES - 1) / LANES);
+    uint16_t best = FAR;
+    for (int i = 0; i < Count; ++i) best = std::min(best, Dist[i]);
+    if (best == FAR) return PlainNearest(data);
+    return int(std::find(Dist, Dist + Count, best) - Dist);
+}
+
+int PlainNearest(const int16_t* data) {
+    // Above any sum of 26 differences, so the nearest entry always wins.
+    int32_t best = INT32_MAX;
+    int index = -1;
+    for (int i = 0; i < CharCount; ++i) {
+        const int32_t d = CHR[i]->comp(data);
+        if (d < best) {
+            best = d;
+            index = i;
+        }
+    }
+    return index;
+}

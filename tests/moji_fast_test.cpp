@@ -1,0 +1,263 @@
+// The recogniser reads the picture a row at a time and searches a table of
+// its taught vectors; here each is checked against the reading it must
+// reproduce exactly, written out pixel by pixel and entry by entry, on
+// random drawings and random tables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <utility>
+
+#include "graphics.h"
+#include "moji.h"
+#include "mojidetail.h"
+#include "mouselib.h"
+#include "pcat.h"
+#include "table.h"
+
+namespace {
+
+using Vec = std::array<int16_t, CHR_FEATURE_SIZE>;
+
+constexpr int PAPER = 7;
+
+// ---- the reading as described, one getpixel at a time -------------------------
+
+bool Ink(int x, int y) { return int(getpixel(x, y)) == GetCHR_COLOR(); }
+
+int Runs(int sx, int sy, int ex, int ey) {
+    int runs = 0;
+    bool in = false;
+    auto visit = [&](int x, int y) {
+        const bool on = Ink(x, y);
+        if (on && !in) ++runs;
+        in = on;
+    };
+    if (std::abs(ey - sy) > std::abs(ex - sx)) {
+        if (sy > ey) {
+            std::swap(sx, ex);
+            std::swap(sy, ey);
+        }
+        for (int y = sy; y <= ey; ++y) visit(sx + int(int64_t(ex - sx) * (y - sy) / (ey - sy)), y);
+    } else {
+        if (sx == ex) return 0;
+        if (sx > ex) {
+            std::swap(sx, ex);
+            std::swap(sy, ey);
+        }
+        for (int x = sx; x <= ex; ++x) visit(x, sy + int(int64_t(ey - sy) * (x - sx) / (ex - sx)));
+    }
+    return runs;
+}
+
+int Spread(int sx, int y, int ex) {
+    const int width = ex - sx;
+    if (width <= 0) return 0;
+    int left = sx;
+    while (left < ex && !Ink(left, y)) ++left;
+    int right = ex;
+    while (right > left && !Ink(right, y)) --right;
+    return (right - left) * 3 / width;
+}
+
+Vec Described(int sx, int sy, int ex, int ey) {
+    int left = ex, top = ey, right = sx, bottom = sy;
+    for (int x = sx; x <= ex; ++x)
+        for (int y = sy; y <= ey; ++y)
+            if (Ink(x, y)) {
+                top = std::min(top, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+                break;
+            }
+    bool found = false;
+    for (int y = ey; y >= top && !found; --y)
+        for (int x = left; x <= right && !found; ++x)
+            if (Ink(x, y)) {
+                bottom = y;
+                found = true;
+            }
+    const int m = (ey - sy) / 20;
+    left = std::max(left - m, sx);
+    top = std::max(top - m, sy);
+    right = std::min(right + m, ex);
+    bottom = std::min(bottom + m, ey);
+    int px[5], py[5];
+    for (int i = 0; i < 5; ++i) {
+        px[i] = left + (right - left) * i / 4;
+        py[i] = top + (bottom - top) * i / 4;
+    }
+    static const int probes[20][4] = {
+        {1, 0, 1, 4}, {2, 0, 2, 4}, {3, 0, 3, 4}, {0, 1, 4, 1}, {0, 2, 4, 2}, {0, 3, 4, 3}, {0, 0, 4, 4},
+        {0, 4, 4, 0}, {2, 0, 0, 2}, {0, 2, 2, 4}, {2, 0, 4, 2}, {4, 2, 2, 4}, {1, 0, 0, 1}, {0, 3, 1, 4},
+        {3, 0, 4, 1}, {4, 3, 3, 4}, {1, 0, 4, 3}, {0, 1, 3, 4}, {3, 0, 0, 3}, {4, 1, 1, 4},
+    };
+    Vec v;
+    for (int i = 0; i < 20; ++i) v[i] = int16_t(Runs(px[probes[i][0]], py[probes[i][1]], px[probes[i][2]], py[probes[i][3]]));
+    const int w = px[4] - px[0], h = py[4] - py[0];
+    v[20] = int16_t(w > 0 ? h * 4 / w : 0);
+    v[21] = int16_t(h * 4 / (ey - sy));
+    v[22] = int16_t((ey - py[0]) * 4 / (ey - sy));
+    for (int i = 0; i < 3; ++i) v[23 + i] = int16_t(Spread(px[0], py[i + 1], px[4]));
+    return v;
+}
+
+// ---- random drawings ------------------------------------------------------------
+
+class Drawings : public ::testing::Test {
+protected:
+    std::mt19937 rng{20261222};
+
+    void SetUp() override {
+        pcat::reset(pcat::MouseDriver::ms);
+        initmouse();
+        MOJI_Reset();
+        Clear();
+    }
+    void TearDown() override { MOJI_Reset(); }
+
+    static void Clear() { std::memset(pcat::picture().px, PAPER, sizeof pcat::picture().px); }
+
+    int Rand(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+
+    void Dot(int x, int y, int c) {
+        if (pcat::Picture::inside(x, y)) pcat::picture().px[y * pcat::WIDTH + x] = uint8_t(c);
+    }
+
+    // Strokes, blots and stray pixels in and around the area, some of them
+    // in colours that are not ink.
+    void Scribble(int sx, int sy, int ex, int ey) {
+        const int shapes = Rand(0, 6);
+        for (int s = 0; s < shapes; ++s) {
+            const int c = Rand(0, 4) == 0 ? Rand(0, 15) : GetCHR_COLOR();
+            int x = Rand(sx - 8, ex + 8), y = Rand(sy - 8, ey + 8);
+            const int kind = Rand(0, 2), len = Rand(1, 60);
+            for (int i = 0; i < len; ++i) {
+                if (kind == 0) {  // a wandering 3-pixel pen
+                    x += Rand(-1, 1);
+                    y += Rand(-1, 1);
+                    for (int d = -1; d <= 1; ++d) Dot(x + d, y, c), Dot(x, y + d, c);
+                } else if (kind == 1) {  // a straight bar
+                    Dot(x + i, y, c);
+                } else {  // a stray pixel
+                    Dot(Rand(sx - 3, ex + 3), Rand(sy - 3, ey + 3), c);
+                }
+            }
+        }
+    }
+};
+
+TEST_F(Drawings, FeaturesMatchTheColumnScanOnRandomDrawings) {
+    // Areas anywhere, also across the screen's edges and wholly off it,
+    // where getpixel reads 0: with ink 0 that is all ink.
+    const int inks[] = {0, 0, 12, 15, PAPER};
+    for (int n = 0; n < 3000; ++n) {
+        Clear();
+        SetCHR_COLOR(inks[Rand(0, 4)]);
+        const int w = Rand(0, 110), h = Rand(1, 110);
+        const int sx = Rand(-w - 20, pcat::WIDTH + 10), sy = Rand(-h - 20, pcat::HEIGHT + 10);
+        const int ex = sx + w, ey = sy + h;
+        Scribble(sx, sy, ex, ey);
+        Vec got;
+        GetFeature(sx, sy, ex, ey, got.data());
+        ASSERT_EQ(got, Described(sx, sy, ex, ey))
+            << "drawing " << n << ", area (" << sx << "," << sy << ")-(" << ex << "," << ey << "), ink "
+            << GetCHR_COLOR();
+    }
+}
+
+TEST_F(Drawings, ProbesMeetThePixelsTheDivisionNames) {
+    for (int n = 0; n < 3000; ++n) {
+        Clear();
+        SetCHR_COLOR(Rand(0, 1) ? 0 : 12);
+        const int sx = Rand(-30, pcat::WIDTH + 30), sy = Rand(-30, pcat::HEIGHT + 30);
+        const int ex = sx + Rand(-120, 120), ey = sy + Rand(-120, 120);
+        Scribble(std::min(sx, ex), std::min(sy, ey), std::max(sx, ex), std::max(sy, ey));
+        ASSERT_EQ(LineCheck(sx, sy, ex, ey), Runs(sx, sy, ex, ey))
+            << "segment (" << sx << "," << sy << ")-(" << ex << "," << ey << ")";
+    }
+}
+
+// ---- the table ------------------------------------------------------------------
+
+// The nearest entry as the plain loop finds it: 32-bit sums, the first of
+// equal distances.
+int Nearest(const int16_t* q) {
+    int32_t best = INT32_MAX;
+    int index = -1;
+    for (int i = 0; i < CharCount; ++i) {
+        int32_t d = 0;
+        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) d += std::abs(int32_t(CHR[i]->features()[k]) - q[k]);
+        if (d < best) {
+            best = d;
+            index = i;
+        }
+    }
+    return index;
+}
+
+class Tables : public Drawings {
+protected:
+    void TearDown() override {
+        TableUse(TableKernel::avx2) || TableUse(TableKernel::sse2);
+        MOJI_Reset();
+    }
+
+    // Values from a narrow range give many ties; the wide ranges leave the
+    // byte lanes, and the widest saturate the 16-bit ones too.
+    Vec Random(int range) {
+        Vec v;
+        for (int16_t& x : v) x = int16_t(Rand(-range, range));
+        return v;
+    }
+};
+
+TEST_F(Tables, SearchFindsThePlainLoopsEntryOnEveryVectorUnit) {
+    const TableKernel units[] = {TableKernel::plain, TableKernel::sse2, TableKernel::avx2};
+    const int ranges[] = {1, 3, 127, 129, 2000, 32767};
+    for (TableKernel unit : units) {
+        if (!TableUse(unit)) continue;  // a processor without it
+        for (int range : ranges) {
+            for (int round = 0; round < 12; ++round) {
+                MOJI_Reset();
+                const int entries = round == 0 ? CHR_MAX : Rand(1, CHR_MAX);
+                for (int i = 0; i < entries; ++i) {
+                    const Vec v = Random(Rand(0, 1) ? range : 2);
+                    ASSERT_EQ(CharRegister(char('!' + i % 94), v.data()), 0);
+                }
+                for (int q = 0; q < 20; ++q) {
+                    // Some queries repeat an entry, which must then win
+                    // unless an earlier entry is as near.
+                    Vec query = Random(range);
+                    if (q % 4 == 0) std::copy_n(CHR[Rand(0, CharCount - 1)]->features(), CHR_FEATURE_SIZE, query.begin());
+                    const int want = Nearest(query.data());
+                    ASSERT_EQ(TableNearest(query.data()), want) << "range " << range << ", " << entries << " entries";
+                    ASSERT_EQ(PlainNearest(query.data()), want);
+                    ASSERT_EQ(matching(query.data()), CHR[want]->Char());
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Tables, TableFollowsTeachingAndReset) {
+    Vec a{}, b{};
+    a[3] = 2;
+    b[3] = 1;
+    ASSERT_EQ(CharRegister('a', a.data()), 0);
+    const Vec zero{};
+    EXPECT_EQ(matching(zero.data()), 'a');
+    ASSERT_EQ(CharRegister('b', b.data()), 0);
+    EXPECT_EQ(matching(zero.data()), 'b') << "an entry taught after a search takes part in the next";
+    ASSERT_EQ(CharRegister('c', b.data()), 0);
+    EXPECT_EQ(matching(zero.data()), 'b') << "an equal entry taught later never wins";
+    MOJI_Reset();
+    EXPECT_EQ(matching(zero.data()), -1);
+    ASSERT_EQ(CharRegister('d', a.data()), 0);
+    EXPECT_EQ(matching(zero.data()), 'd') << "a slot refilled after a reset holds its new vector";
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+# The web pages in headless Chromium, beside the native machine: the web build
+# is out/web/ (scripts/test.sh makes it when Emscripten is there); without it,
+# or without Chromium, the tests are skipped.
+find_program(TALM_WEB_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT TALM_WEB_PYTHON)
+  find_program(TALM_WEB_PYTHON python3)
+endif()
+set(talm_web_dir ${CMAKE_SOURCE_DIR}/out/web)
+set(talm_web_machines ocrat)
+if(TARGET ocr98)
+  list(APPEND talm_web_machines ocr98)
+endif()
+foreach(machine ${talm_web_machines})
+  foreach(case start locked teach sound break bad_input)
+    add_test(NAME web_${machine}_${case}
+             COMMAND ${TALM_WEB_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/web_test.py ${case} ${talm_web_dir} ${machine}
+                     $<TARGET_FILE:${machine}>)
+    # The native program runs under the sanitizers; the browser is not ours.
+    set_tests_properties(web_${machine}_${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
+                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endforeach()
+endforeach()

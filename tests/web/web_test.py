@@ -1,0 +1,432 @@
+#!/usr/bin/python3
+"""The web pages in headless Chromium, beside the same machine run natively.
+
+Usage: web_test.py CASE WEB_DIR MACHINE NATIVE_PROGRAM
+
+WEB_DIR is the web build (scripts/web.sh writes out/web/); the test starts
+its own server on it and its own browser. What the canvas shows is compared,
+pixel by pixel, with the headless replay's snapshot of the same input. Exit
+status 77: the web build or the browser is not there (skipped).
+"""
+import base64
+import functools
+import http.server
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+SKIP = 77
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.common.exceptions import WebDriverException
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.common.actions.mouse_button import MouseButton
+except ImportError:
+    print("python3-selenium is not installed")
+    sys.exit(SKIP)
+
+# The wide board covers "TAL1" at start: its title bar dragged down uncovers
+# it, a click brings it forward. Then "TAL1"'s buttons: Match (and the grid's
+# Ok) at (385, 98), Regist at (385, 118); the wide board's Exit once moved.
+UNCOVER = [("drag", 320, 58, 320, 278), ("click", 430, 210)]
+STROKE = [("drag", 270, 95, 270, 165)]
+TEACH_L = [("click", 385, 118), ("key", "l"), ("click", 385, 98)]
+MATCH = [("click", 385, 98)]
+EXIT = [("click", 535, 457)]
+SEAMLESS = "?TALM_MOUSE_CAPTURE=seamless"
+BANNER = "Character recognition workbench closed."
+
+
+def read_png(path):
+    """An 8-bit indexed PNG: (width, height, palette, rows of indexes)."""
+    data = open(path, "rb").read()
+    pos, idat, plte = 8, b"", []
+    while pos < len(data):
+        n = int.from_bytes(data[pos:pos + 4], "big")
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+        if kind == b"IHDR":
+            w, h = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
+            assert body[8] == 8 and body[9] == 3 and body[12] == 0, "not an 8-bit indexed PNG"
+        elif kind == b"PLTE":
+            plte = [tuple(body[i:i + 3]) for i in range(0, n, 3)]
+        elif kind == b"IDAT":
+            idat += body
+    raw, rows, prev = zlib.decompress(idat), [], bytearray(w)
+    for y in range(h):
+        f, line = raw[y * (w + 1)], bytearray(raw[y * (w + 1) + 1:(y + 1) * (w + 1)])
+        for x in range(w):
+            a = line[x - 1] if x else 0
+            b, c = prev[x], prev[x - 1] if x else 0
+            if f == 1:
+                line[x] = (line[x] + a) & 255
+            elif f == 2:
+                line[x] = (line[x] + b) & 255
+            elif f == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return w, h, plte, rows
+
+
+def shown(text):
+    """Text as the page's console shows it: printable characters and lines."""
+    return "".join(c for c in text if c >= " " or c == "\n").strip()
+
+
+def script_text(steps):
+    return "".join(" ".join(str(v) for v in s) + "\n" for s in steps)
+
+
+class Native:
+    """The machine run headless in a folder of its own, through a link."""
+
+    def __init__(self, program, machine, work):
+        self.dir = os.path.join(work, "native")
+        os.makedirs(self.dir)
+        self.program = os.path.join(self.dir, machine)
+        os.symlink(program, self.program)
+
+    def run(self, steps, name, status=0):
+        path = os.path.join(self.dir, name + ".talm")
+        open(path, "w").write(script_text(steps))
+        env = dict(os.environ, TALM_SCRIPT=path)
+        r = subprocess.run([self.program], cwd=self.dir, env=env, capture_output=True, timeout=120)
+        assert r.returncode == status, f"native {name}: status {r.returncode}\n{r.stderr.decode(errors='replace')}"
+        return r.stdout.decode(errors="replace")
+
+    def snap(self, name):
+        return read_png(os.path.join(self.dir, name))
+
+    def data(self):
+        return open(os.path.join(self.dir, "chrdata.tal"), "rb").read()
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Page:
+    """Headless Chromium on one machine's page, served from WEB_DIR."""
+
+    def __init__(self, web_dir, machine, work):
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=web_dir))
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/{machine}.html"
+        o = webdriver.ChromeOptions()
+        o.binary_location = shutil.which("chromium")
+        args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--user-data-dir=" + os.path.join(work, "profile"),
+                "--window-size=1400,1200"]
+        if os.geteuid() == 0:
+            args.append("--no-sandbox")
+        for a in args:
+            o.add_argument(a)
+        self.driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=o)
+        self.driver.set_script_timeout(30)
+        self.downloads = os.path.join(work, "downloads")
+        self.driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": self.downloads})
+
+    def close(self):
+        self.driver.quit()
+        self.server.shutdown()
+
+    def before_load(self, js):
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": js})
+
+    def open(self, query=""):
+        self.driver.get(self.url + query)
+
+    def js(self, code, *args):
+        return self.driver.execute_script(code, *args)
+
+    def wait_for(self, what, code, timeout=30):
+        end = time.time() + timeout
+        while time.time() < end:
+            try:
+                v = self.js(code)
+            except WebDriverException:  # the page is between two loads
+                v = None
+            if v:
+                return v
+            time.sleep(0.1)
+        raise AssertionError(f"timed out waiting for {what}; status line: {self.status()!r}")
+
+    def status(self):
+        return self.js("return document.getElementById('status').textContent")
+
+    def console(self):
+        return self.js("return document.getElementById('console').textContent")
+
+    def canvas(self):
+        """The canvas's backing store: width, height and RGB bytes."""
+        b64 = self.js("""
+            const c = document.getElementById('screen');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            const rgb = new Uint8Array(c.width * c.height * 3);
+            for (let i = 0, j = 0; i < d.length; i += 4) { rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2]; }
+            let s = '';
+            for (let i = 0; i < rgb.length; i += 8192) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
+            return [c.width, c.height, btoa(s)];""")
+        return b64[0], b64[1], base64.b64decode(b64[2])
+
+    def differences(self, png):
+        w, h, plte, rows = png
+        cw, ch, rgb = self.canvas()
+        if (cw, ch) != (w, h):
+            return f"canvas is {cw}x{ch}, picture {w}x{h}"
+        bad, first = 0, None
+        for y in range(h):
+            row = rows[y]
+            for x in range(w):
+                i = 3 * (y * w + x)
+                if tuple(rgb[i:i + 3]) != plte[row[x]]:
+                    bad += 1
+                    first = first or (x, y, tuple(rgb[i:i + 3]), row[x])
+        return f"{bad} pixels differ, first (x, y, canvas colour, index) {first}" if bad else ""
+
+    def expect_picture(self, png, what, timeout=30):
+        end, diff = time.time() + timeout, "?"
+        while time.time() < end:
+            diff = self.differences(png)
+            if not diff:
+                return
+            time.sleep(0.2)
+        raise AssertionError(f"{what}: {diff}")
+
+    def scale(self):
+        return self.js("const c = document.getElementById('screen'); return c.clientWidth / c.width")
+
+    def input(self, steps):
+        """Real pointer and key events on the canvas, as an input script gives them."""
+        el = self.driver.find_element("id", "screen")
+        s = self.scale()
+        cw, ch = self.js("const c = document.getElementById('screen'); return [c.clientWidth, c.clientHeight]")
+
+        def at(a, x, y):  # offsets from the element's centre, to the middle of pixel (x, y)
+            a.pointer_action.move_to(el, math.floor((x + 0.5) * s - cw / 2), math.floor((y + 0.5) * s - ch / 2))
+
+        for step in steps:
+            a = ActionBuilder(self.driver, duration=0)
+            if step[0] == "key":
+                el.send_keys(step[1])
+                continue
+            if step[0] == "click":
+                at(a, step[1], step[2])
+                a.pointer_action.pointer_down().pointer_up()
+            elif step[0] == "move":
+                at(a, step[1], step[2])
+            elif step[0] == "drag":
+                x1, y1, x2, y2 = step[1:]
+                at(a, x1, y1)
+                a.pointer_action.pointer_down()
+                n = max(1, (max(abs(x2 - x1), abs(y2 - y1)) + 3) // 4)
+                for i in range(1, n + 1):
+                    at(a, x1 + (x2 - x1) * i // n, y1 + (y2 - y1) * i // n)
+                a.pointer_action.pointer_up()
+            a.perform()
+            time.sleep(0.1)
+
+    def data_in_indexeddb(self, machine):
+        """chrdata.tal as IndexedDB holds it (Emscripten's IDBFS), or None."""
+        b64 = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1], dir = '/' + arguments[0];
+            const req = indexedDB.open(dir);
+            req.onerror = () => done(null);
+            req.onsuccess = () => {
+              const db = req.result;
+              if (!db.objectStoreNames.contains('FILE_DATA')) return done(null);
+              const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get(dir + '/chrdata.tal');
+              get.onsuccess = () => {
+                const v = get.result;
+                if (!v || !v.contents) return done(null);
+                let s = '';
+                for (const b of v.contents) s += String.fromCharCode(b);
+                done(btoa(s));
+              };
+              get.onerror = () => done(null);
+            };""", machine)
+        return None if b64 is None else base64.b64decode(b64)
+
+
+def started(page, query=""):
+    page.open(query)
+    page.wait_for("the first picture", "return Module.talmFrames > 0")
+
+
+def case_start(page, native, machine):
+    """Right after start the canvas is the replay's first snapshot."""
+    native.run([("snap", "start.png")], "start")
+    started(page)
+    page.expect_picture(native.snap("start.png"), "start screen")
+    assert page.scale() == int(page.scale()) and page.scale() >= 1, f"scale {page.scale()} is not a whole factor"
+
+
+def case_teach(page, native, machine):
+    """The pointer following the page's pointer through the scale: drag the
+    wide board, teach "l" on TAL1, Exit, reload: IndexedDB holds the desktop's
+    data file, and Match on the same stroke names the character."""
+    native.run(UNCOVER[:1] + [("snap", "moved.png")] + UNCOVER[1:] + STROKE + TEACH_L + EXIT, "teach")
+    taught = native.data()
+    native.run(UNCOVER + STROKE + MATCH + [("snap", "match.png")], "match")
+
+    started(page, SEAMLESS)
+    # 1400 by 1200: ocrat is shown at 2, so the pointer goes through the scale.
+    assert page.scale() == (2 if machine == "ocrat" else 1), f"scale {page.scale()}"
+    page.input(UNCOVER[:1])
+    page.expect_picture(native.snap("moved.png"), "wide board dragged by its title bar")
+    page.input(UNCOVER[1:] + STROKE + TEACH_L + EXIT)
+    page.wait_for("the end", "return Module.talmEnded && Module.talmSaved > 0")
+    assert BANNER in page.console(), f"no exit banner on the page: {page.console()!r}"
+    assert page.js("return !document.getElementById('again').hidden"), "no Start again button"
+
+    page.driver.find_element("id", "again").click()  # the same address, seamless
+    page.wait_for("the first picture after the reload", "return window.Module && Module.talmFrames > 0")
+    stored = page.data_in_indexeddb(machine)
+    assert stored is not None, "no chrdata.tal in IndexedDB after the reload"
+    assert stored == taught, f"IndexedDB holds {stored!r}, the desktop wrote {taught!r}"
+    assert taught.count(b"\r\n") == 1 and taught.startswith(b"l"), f"not one line for l: {taught!r}"
+    assert page.js("return Array.from(Module.FS.readFile('/%s/chrdata.tal'))" % machine) == list(taught)
+    page.input(UNCOVER + STROKE + MATCH)
+    page.expect_picture(native.snap("match.png"), "Match after the reload")
+
+    page.driver.find_element("id", "download").click()
+    got = os.path.join(page.downloads, "chrdata.tal")
+    end = time.time() + 20
+    while not os.path.exists(got) and time.time() < end:
+        time.sleep(0.1)
+    assert os.path.exists(got), "Download chrdata.tal gave no file"
+    assert open(got, "rb").read() == taught, "the downloaded file is not the desktop's"
+
+
+def case_locked(page, native, machine):
+    """A click takes the mouse: from then on the page's motion counts in
+    mickeys at the speed the program set (System Setting), so the same hand
+    moves the wide board as the replay's `rel` does; a middle click gives the
+    mouse back. Scale 1, so one page pixel of motion is one mickey."""
+    x, y, step, n = 320, 58, 4, 55
+    native.run([("move", x, y), ("down", "left")] + [("rel", 0, step)] * n + [("up", "left"), ("snap", "moved.png")],
+               "locked")
+    started(page, "?TALM_SCALE=1")
+    page.input([("drag", x, y, x, y + step * n)])
+    page.expect_picture(native.snap("moved.png"), "wide board dragged with the mouse taken")
+    lock = "return document.pointerLockElement === document.getElementById('screen')"
+    assert page.js(lock), "the click did not take the mouse"
+    a = ActionBuilder(page.driver, duration=0)
+    a.pointer_action.pointer_down(MouseButton.MIDDLE).pointer_up(MouseButton.MIDDLE)
+    a.perform()
+    page.wait_for("the mouse given back", "return !document.pointerLockElement")
+
+
+def case_sound(page, native, machine):
+    """The speaker: a save that fails shows "Data Save Error" with a beep as
+    the box opens and one as it closes, at the replay's pitch and length; the
+    page sounds them through Web Audio, which the first click started."""
+    os.mkdir(os.path.join(native.dir, "chrdata.tal"))  # no file can be written there
+    log = os.path.join(native.dir, "log")
+    os.environ["TALM_LOG"] = log
+    native.run(UNCOVER + STROKE + TEACH_L + EXIT, "sound")
+    del os.environ["TALM_LOG"]
+    want = [[int(w[1]), int(w[3])] for w in (l.split() for l in open(log)) if w[0] == "beep"]
+    assert want, "the replay heard no beep"
+
+    started(page, SEAMLESS)
+    page.js("Module.FS.mkdir('/%s/chrdata.tal')" % machine)
+    page.input(UNCOVER + STROKE + TEACH_L + EXIT)
+    page.wait_for("the end", "return Module.talmEnded")
+    assert page.js("return Module.talmBeeps") == want, (page.js("return Module.talmBeeps"), want)
+    assert page.js("return !!Module.talmAudio && Module.talmBeepEnd > 0"), "no beep reached Web Audio"
+
+
+def case_break(page, native, machine):
+    """Ctrl-C typed on the page is the break: the program's handler ends it
+    with the replay's words and status."""
+    out = native.run([("key", "Ctrl-C"), ("wait", 100)], "break", status=1)
+    started(page)
+    el = page.driver.find_element("id", "screen")
+    ActionChains(page.driver).click(el).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+    page.wait_for("the end", "return Module.talmEnded")
+    assert "status 1" in page.status(), page.status()
+    assert shown(page.console()) == shown(out), (page.console(), out)
+
+
+def case_bad_input(page, native, machine):
+    """No WebAssembly: one line. Storage refused: a line, and the program runs.
+    A loaded file that is no data file: read as the desktop program reads it."""
+    page.before_load("if (sessionStorage.getItem('case') === 'nowasm') delete window.WebAssembly;"
+                     "if (sessionStorage.getItem('case') === 'noidb')"
+                     " IDBFactory.prototype.open = () => { throw new DOMException('refused', 'InvalidStateError'); };")
+    page.open()
+    page.js("sessionStorage.setItem('case', 'nowasm')")
+    page.open()
+    page.wait_for("the no-WebAssembly line", "return document.getElementById('status').textContent")
+    assert "WebAssembly" in page.status(), page.status()
+    assert page.js("return typeof Module === 'undefined'"), "the machine was loaded without WebAssembly"
+
+    native.run([("snap", "start.png")], "start")
+    page.js("sessionStorage.setItem('case', 'noidb')")
+    page.open()
+    page.wait_for("the first picture", "return Module.talmFrames > 0")
+    assert "refuses storage" in page.status(), page.status()
+    page.expect_picture(native.snap("start.png"), "start screen without storage")
+
+    junk = b"\x89PNG\r\n\x1a\n this is no data file \xff\xfe\r\nl 1 2 3\r\n" + bytes(range(256))
+    with open(os.path.join(native.dir, "chrdata.tal"), "wb") as f:
+        f.write(junk)
+    out = native.run([("snap", "junk.png")], "junk")
+    path = os.path.join(native.dir, "..", "junk.tal")
+    with open(path, "wb") as f:
+        f.write(junk)
+    page.js("sessionStorage.setItem('case', '')")
+    page.open()
+    page.wait_for("the first picture", "return Module.talmFrames > 0")
+    page.js("Module.talmFrames = 0")
+    page.driver.find_element("id", "load").send_keys(os.path.abspath(path))
+    page.wait_for("the start after loading", "return window.Module && Module.talmFrames > 0")
+    assert page.data_in_indexeddb(machine) == junk, "the loaded file is not stored as it is"
+    page.expect_picture(native.snap("junk.png"), "start screen with the loaded file")
+    assert shown(page.console()) == shown(out.split(BANNER)[0]), (page.console(), out)
+
+
+CASES = {"start": case_start, "teach": case_teach, "locked": case_locked, "sound": case_sound, "break": case_break, "bad_input": case_bad_input}
+
+
+def main():
+    case, web_dir, machine, program = sys.argv[1:5]
+    if not os.path.exists(os.path.join(web_dir, machine + ".wasm")):
+        print(f"no web build in {web_dir} (scripts/web.sh makes it)")
+        return SKIP
+    for tool in ("chromium", "chromedriver"):
+        if not shutil.which(tool):
+            print(f"{tool} is not installed")
+            return SKIP
+    work = tempfile.mkdtemp(prefix="talm-web-")
+    page = None
+    try:
+        native = Native(program, machine, work)
+        page = Page(web_dir, machine, work)
+        CASES[case](page, native, machine)
+    finally:
+        if page:
+            page.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"{case} on {machine}.html: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
