@@ -21,6 +21,9 @@ add_executable(tone_check ${CMAKE_CURRENT_LIST_DIR}/window/tone_check.cpp)
 add_executable(x_close ${CMAKE_CURRENT_LIST_DIR}/window/x_close.cpp)
 target_link_libraries(x_close PRIVATE PkgConfig::X11)
 # X and SDL keep allocations until exit: leak reports there are not ours.
-add_test(NAME app_window COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/app_window_test.sh $<TARGET_FILE:ocrat>
-         $<TARGET_FILE:shot_check> $<TARGET_FILE:tone_check> $<TARGET_FILE:x_close>)
-set_tests_properties(app_window PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 300)
+foreach(deliverable ocrat ocr98)
+  add_test(NAME app_window_${deliverable} COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/app_window_test.sh
+           $<TARGET_FILE:${deliverable}> $<TARGET_FILE:shot_check> $<TARGET_FILE:tone_check> $<TARGET_FILE:x_close>)
+  set_tests_properties(app_window_${deliverable} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0"
+                       SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()

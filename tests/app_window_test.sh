@@ -6,7 +6,7 @@
 #     speed) drags the wide board down by its title bar, raises "TAL1", draws
 #     a stroke and presses "Match": the screen shows the moved board, the
 #     stroke's ink and "Unknown..." in the picture's exact colours, sharp at
-#     the scale that fits (2); a middle click gives the mouse back over the
+#     the scale that fits; a middle click gives the mouse back over the
 #     machine's pointer, a click takes it again where it was, "Exit" ends
 #     the program (status 0, its banner);
 #  2. a character taught, then the close button: it is in the data file;
@@ -29,13 +29,16 @@ for tool in Xvfb xdotool xwd; do
 done
 name=$(basename "$prog")
 # Where things are, in picture pixels, on each deliverable.
+# Both have the boards in the same places; the environment sets the driver's
+# speed to 6 mickeys per 8 pixels. FIT is the scale at which the window fits
+# the 1920 by 1080 screen, BELL the message box's bell.
+TITLE="320 58" BOTTOM="320 278" TAL1="430 210" FROM="240 100" TO="300 100" DOWN_TO="270 160"
+MATCH="385 98" REGIST="385 118" OK="385 98" EXIT="385 158" STR1="220 200"
+MOVED="at 5 273 7 at 205 54 9"   # the wide board's title below, TAL1's on top
+RATE=6
 case $name in
-ocrat)
-    W=640 H=480 RATE=6   # the environment sets 6 mickeys per 8 pixels
-    TITLE="320 58" BOTTOM="320 278" TAL1="430 210" FROM="240 100" TO="300 100" DOWN_TO="270 160"
-    MATCH="385 98" REGIST="385 118" OK="385 98" EXIT="385 158" STR1="220 200"
-    MOVED="at 5 273 7 at 205 54 9"   # the wide board's title below, TAL1's on top
-    ;;
+ocrat) W=640 H=480 FIT=2 BELL="896 Hz 125 ms" ;;
+ocr98) W=1024 H=768 FIT=1 BELL="2000 Hz 50 ms" ;;
 *)
     echo "no window scenario for $name"
     exit 77
@@ -173,7 +176,7 @@ start_x
 
 # 1. Take the mouse, drag, raise, draw, match, give back, take again, exit.
 start look
-[ "$WW.$WH" = "$((W * 2)).$((H * 2))" ] || bad "look: window ${WW}x$WH, want the scale that fits: $((W * 2))x$((H * 2))"
+[ "$WW.$WH" = "$((W * FIT)).$((H * FIT))" ] || bad "look: window ${WW}x$WH, want the scale that fits: $((W * FIT))x$((H * FIT))"
 take_at $TITLE
 drag $TITLE $BOTTOM
 press $TAL1
@@ -215,9 +218,9 @@ grep -q "^T	" "$run/chrdata.tal" 2>/dev/null || bad "close: the taught T is not 
 grep -q "^close$" "$run/log" || bad "close: no close in the log"
 
 # 3. The same in seamless mode with SIGTERM, at a scale too large.
-start term TALM_MOUSE_CAPTURE=seamless TALM_SCALE=3
-[ "$S" = 2 ] || bad "term: scale $S, want 3 lowered to 2"
-[ "$(foreign "$run/err" | wc -l)" = 1 ] && grep -q "TALM_SCALE=3 .*scale 2" "$run/err" ||
+start term TALM_MOUSE_CAPTURE=seamless TALM_SCALE=$((FIT + 1))
+[ "$S" = $FIT ] || bad "term: scale $S, want $((FIT + 1)) lowered to $FIT"
+[ "$(foreign "$run/err" | wc -l)" = 1 ] && grep -q "TALM_SCALE=$((FIT + 1)) .*scale $FIT" "$run/err" ||
     bad "term: standard error: $(cat "$run/err")"
 abs() { xdotool mousemove $((WX + $1 * S + S / 2)) $((WY + $2 * S + S / 2)); sleep 0.05; }
 abs_drag() {
@@ -264,7 +267,7 @@ teach_t
 press $EXIT
 finish
 [ "$status" = 0 ] || bad "bells: status $status, want 0"
-[ "$(grep -c "^beep 896 Hz 125 ms$" "$run/log")" = 2 ] || bad "bells: log: $(cat "$run/log")"
+[ "$(grep -c "^beep $BELL$" "$run/log")" = 2 ] || bad "bells: log: $(cat "$run/log")"
 [ "$(grep -c "sound device" "$run/log")" -le 1 ] || bad "bells: no sound device noted more than once"
 [ -n "$(foreign "$run/err")" ] && bad "bells: standard error: $(foreign "$run/err")"
 
@@ -279,10 +282,13 @@ press $EXIT
 finish
 [ "$status" = 0 ] || bad "speaker: status $status, want 0"
 grep -q "sound device" "$run/log" && bad "speaker: log: $(cat "$run/log")"
-[ "$(grep "^beep" "$run/log" | tr '\n' '|')" = "beep 896 Hz 125 ms|beep 896 Hz 125 ms|" ] ||
-    bad "speaker: log: $(cat "$run/log")"
-heard=$("$tones" "$run/sound" 22050 | tr '\n' '|')
-[ "$heard" = "125 ms 896 Hz|125 ms 896 Hz|" ] || bad "speaker: heard $heard, want two tones of 125 ms at 896 Hz"
+[ "$(grep "^beep" "$run/log" | tr '\n' '|')" = "beep $BELL|beep $BELL|" ] || bad "speaker: log: $(cat "$run/log")"
+# Two tones of the bell's length, at its pitch within 1 % (the samples
+# come 22050 times a second).
+set -- $BELL
+heard=$("$tones" "$run/sound" 22050)
+echo "$heard" | awk -v hz=$1 -v ms=$3 '$1 == ms && $3 >= hz * 0.99 && $3 <= hz * 1.01 { n++ } END { exit n != 2 || NR != 2 }' ||
+    bad "speaker: heard $(echo "$heard" | tr '\n' '|') want two tones of $3 ms at $1 Hz"
 
 # 6. Ctrl-C typed into the window.
 start break
