@@ -149,7 +149,7 @@ TEST_P(Ocr, WithNoDisplayAndNoScriptGraphicsCannotStart)
     EXPECT_EQ(1, r.status) << r.err;
     EXPECT_EQ("Data Load Error\a\nGraphics Error\a\n", r.out);
     // One line from the machine saying why (the rest is the program's own).
-    EXPECT_NE(std::string::npos, r.err.find("ocrat: no display to open a window on\n")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(std::string(GetParam().name) + ": no display to open a window on\n")) << r.err;
     EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
 }
 
