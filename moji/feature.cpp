@@ -299,21 +299,33 @@ bool ColumnHasInk(int x, int sy, int ey, int ink) {
     return false;
 }
 
-void ReadChar(int sx, int sy, int ex, int ey, int start, int last, LineText& text) {
+// The window of one character: its probe columns with ink widened by the
+// reach, clipped to the area, over the line's full height.
+void ReadChar(int sx, int sy, int ex, int ey, int start, int last, LineCut& cut) {
     const int reach = (ey - sy) / 20 + 3;
     CHR_FEATURE f;
     GetFeature(std::max(sx, start - reach), sy, std::min(ex, last + reach), ey, f);
-    const int ch = matching(f);
-    // A NUL taught into the table would end the text early.
-    if (ch != -1 && ch != 0) text.append(char(ch));
+    cut.character(f);
 }
+
+// What ImageToStr makes of the cut: each character's nearest entry, a space
+// for each wide gap.
+struct TextCut : LineCut {
+    LineText text;
+    explicit TextCut(char* str) : text{str} {}
+    void character(const int16_t* f) override {
+        const int ch = matching(f);
+        // A NUL taught into the table would end the text early.
+        if (ch != -1 && ch != 0) text.append(char(ch));
+    }
+    void space() override { text.append(' '); }
+};
 
 }  // namespace
 
-void ImageToStr(int sx, int sy, int ex, int ey, char* str) {
+void CutLine(int sx, int sy, int ex, int ey, LineCut& cut) {
     const int H = ey - sy;
     const int ink = GetCHR_COLOR();
-    LineText text{str};
     bool collecting = false;
     int start = 0, last = sx;
     for (int x = sx; x <= ex; x += 3) {
@@ -323,14 +335,19 @@ void ImageToStr(int sx, int sy, int ex, int ey, char* str) {
             last = x;
         }
         if (collecting && x - H / 10 > last) {
-            ReadChar(sx, sy, ex, ey, start, last, text);
+            ReadChar(sx, sy, ex, ey, start, last, cut);
             collecting = false;
         }
         if (x - (2 * H) / 5 > last) {
-            text.append(' ');
+            cut.space();
             last = x;
         }
     }
-    if (collecting) ReadChar(sx, sy, ex, ey, start, last, text);
-    str[text.len] = 0;
+    if (collecting) ReadChar(sx, sy, ex, ey, start, last, cut);
+}
+
+void ImageToStr(int sx, int sy, int ex, int ey, char* str) {
+    TextCut cut(str);
+    CutLine(sx, sy, ex, ey, cut);
+    str[cut.text.len] = 0;
 }

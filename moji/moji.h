@@ -62,8 +62,29 @@ void GetFeature(int sx, int sy, int ex, int ey, int16_t* data);
 // bottom rows are TopY and BottomY.
 void MakeData(int sx, int sy, int ex, int ey, int TopY, int BottomY, int16_t* data);
 
+// A line of characters as the line reader cuts it, in order from the left:
+// each character's feature vector (taken over its window and the line's full
+// height), and each wide gap.
+struct LineCut {
+    virtual ~LineCut() = default;
+    virtual void character(const int16_t* data) = 0;
+    virtual void space() = 0;
+};
+void CutLine(int sx, int sy, int ex, int ey, LineCut& cut);
+
 // The text a caller's buffer for ImageToStr holds, NUL included.
 constexpr int IMAGE_STR_SIZE = 256;
 // Reads the line of characters in the area into str (IMAGE_STR_SIZE bytes):
 // recognised characters, spaces for wide gaps, a NUL at the end.
 void ImageToStr(int sx, int sy, int ex, int ey, char* str);
+
+// One entry of the table and its distance from a vector.
+struct NearEntry {
+    int index;  // into CHR
+    int ch;     // the entry's character
+    int32_t distance;
+};
+// The k entries nearest to data, nearest first; entries at the same distance
+// in the order they were taught, so the first is the one matching picks.
+// Returns how many were written (fewer than k on a small table).
+int NearestEntries(const int16_t* data, int k, NearEntry* out);

@@ -14,7 +14,7 @@ esac
 "$root/scripts/setup.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$root" -B "$root/build-run" -DTALM_SANITIZE=OFF -DTALM_TESTS=OFF -DTALM_BENCH=OFF
-cmake --build "$root/build-run" --target "$prog" -j"$jobs"
+cmake --build "$root/build-run" --target "$prog" talm -j"$jobs"
 exe="$root/build-run/app/$prog"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${TALM_SCRIPT:-}" ]; then
     exec "$exe"

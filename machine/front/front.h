@@ -75,4 +75,16 @@ struct WindowOptions {
 };
 std::unique_ptr<dos::Host> make_window(const Machine& m, WindowOptions o);
 
+// ---- recording (TALM_RECORD) -----------------------------------------------------
+
+// The machine with its input taps on, writing what reaches it to the file
+// TALM_RECORD names as an input script; m itself when the setting is unset.
+Machine record_from_env(const Machine& m);
+// The host, watched for the program's polls when recording; h itself if not.
+std::unique_ptr<dos::Host> record_host(std::unique_ptr<dos::Host> h);
+// The window tells the recorder when the mouse is taken or given back, and of
+// its close button.
+void record_note(const char* what);
+void record_close();
+
 }  // namespace front

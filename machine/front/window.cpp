@@ -593,7 +593,10 @@ private:
     // The one place where host input becomes the machine's.
     void handle(const SDL_Event& e) {
         switch (e.type) {
-        case SDL_QUIT: dos::request_close(); break;
+        case SDL_QUIT:
+            record_close();
+            dos::request_close();
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) give_back();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) reshow_ = true;
@@ -694,6 +697,7 @@ private:
         captured_ = true;
         set_title();
         dos::log("mouse taken");
+        record_note("mouse taken");
     }
 
     void give_back() {
@@ -708,11 +712,14 @@ private:
                               int((off_y_ + y * scale_ + scale_ / 2) / px_per_unit_));
         set_title();
         dos::log("mouse given back");
+        record_note("mouse given back");
     }
 };
 
 }  // namespace
 
-std::unique_ptr<dos::Host> make_window(const Machine& m, WindowOptions o) { return std::make_unique<Window>(m, o); }
+std::unique_ptr<dos::Host> make_window(const Machine& m, WindowOptions o) {
+    return record_host(std::make_unique<Window>(record_from_env(m), o));
+}
 
 }  // namespace front

@@ -1,0 +1,127 @@
+// talm: what was taught, taking a sample back, and reading handwriting from
+// an image, through the boards' own recognition engine.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "talm/talm.h"
+
+namespace {
+
+const char USAGE[] =
+    "usage: talm list [--data FILE]\n"
+    "       talm remove [--data FILE] N...\n"
+    "       talm read [--data FILE] [--candidates K] IMAGE.png\n"
+    "       talm --help | talm COMMAND --help\n";
+
+struct Command {
+    const char* name;
+    int (*run)(const talm::Args&);
+    const char* help;
+    int min_words, max_words;  // max -1: any number
+    bool candidates;           // takes --candidates
+};
+
+const Command COMMANDS[] = {
+    {"list", talm::List,
+     "usage: talm list [--data FILE]\n"
+     "Lists every entry of the data file (default: chrdata.tal in the current folder): its\n"
+     "number, a TAB, the character, a TAB and its 26 values; then each character that has\n"
+     "entries with how many. Lines the engine reads differently from how it writes them\n"
+     "are marked as damaged.\n",
+     0, 0, false},
+    {"remove", talm::Remove,
+     "usage: talm remove [--data FILE] N...\n"
+     "Takes the entries numbered N (as talm list numbers them) out of the data file. The\n"
+     "file is rewritten whole or not at all; every other line stays byte for byte. A\n"
+     "number out of range changes nothing.\n",
+     1, -1, false},
+    {"read", talm::Read,
+     "usage: talm read [--data FILE] [--candidates K] IMAGE.png\n"
+     "Reads the handwriting in the image as the wide board reads its drawing area: dark\n"
+     "pixels are ink, and the image is scaled to the area's height of 101 rows. Prints\n"
+     "the text. With --candidates K, each character read follows on a line of its own\n"
+     "with its K nearest entries, their distances, and the gap to the nearest entry of\n"
+     "another character.\n",
+     1, 1, true},
+};
+
+int BadUse(const std::string& why) {
+    std::fprintf(stderr, "talm: %s\n%s", why.c_str(), USAGE);
+    return talm::BAD_USE;
+}
+
+bool Count(const char* s, int* k) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s, &end, 10);
+    if (!*s || *end || errno || v < 1 || v > 1000000) return false;
+    *k = int(v);
+    return true;
+}
+
+int Run(const Command& c, int argc, char** argv) {
+    talm::Args a;
+    bool options = true;
+    for (int i = 2; i < argc; ++i) {
+        const std::string w = argv[i];
+        if (!options || w.size() < 2 || w.compare(0, 2, "--") != 0) {
+            a.words.push_back(w);
+            continue;
+        }
+        std::string name = w, value;
+        const bool inline_value = w.find('=') != std::string::npos;
+        if (inline_value) {
+            name = w.substr(0, w.find('='));
+            value = w.substr(w.find('=') + 1);
+        }
+        if (w == "--") {
+            options = false;
+        } else if (w == "--help") {
+            std::fputs(c.help, stdout);
+            return 0;
+        } else if (name == "--data" || (name == "--candidates" && c.candidates)) {
+            if (!inline_value) {
+                if (i + 1 == argc) return BadUse(name + " needs a value");
+                value = argv[++i];
+            }
+            if (name == "--data") {
+                if (value.empty()) return BadUse("--data needs a file");
+                a.data = value;
+            } else if (!Count(value.c_str(), &a.candidates)) {
+                return BadUse("--candidates takes a whole number from 1 up, not '" + value + "'");
+            }
+        } else {
+            return BadUse(std::string("unknown option '") + w + "' for " + c.name);
+        }
+    }
+    const int n = int(a.words.size());
+    if (n < c.min_words) return BadUse(std::string(c.name) + ": missing argument");
+    if (c.max_words >= 0 && n > c.max_words) return BadUse(std::string(c.name) + ": unexpected argument '" + a.words[std::size_t(c.max_words)] + "'");
+    return c.run(a);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return BadUse("no command");
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h") {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    for (const Command& c : COMMANDS) {
+        if (first != c.name) continue;
+        const int status = Run(c, argc, argv);
+        // Output that never arrived (a full disk, a closed pipe) is no success.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "talm: cannot write the output (%s)\n", std::strerror(errno));
+            return talm::BAD_INPUT;
+        }
+        return status;
+    }
+    if (first.compare(0, 1, "-") == 0) return BadUse("unknown option '" + first + "'");
+    return BadUse("unknown command '" + first + "'");
+}

@@ -1,0 +1,371 @@
+// talm end to end: the real command on data files made by the real ocrat,
+// and on images cut from ocrat's own snapshots.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphics.h"
+#include "gtext/gtext.h"
+#include "moji/moji.h"
+#include "png_read.h"
+#include "support/e2e.h"
+
+namespace {
+
+struct Output {
+    int status = -1;
+    std::string out, err;
+};
+
+Output Talm(const std::string& dir, const std::string& args) {
+    const std::string cmd = "cd '" + dir + "' && '" TALM_TALM "' " + args + " >talm.out 2>talm.err";
+    const int s = std::system(cmd.c_str());
+    return Output{WIFEXITED(s) ? WEXITSTATUS(s) : -1, e2e::read_file(dir + "/talm.out"), e2e::read_file(dir + "/talm.err")};
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(s);
+    while (std::getline(in, part, sep)) parts.push_back(part);
+    return parts;
+}
+
+// The inside of "TAL1"'s drawing area (the board at (200, 50)) and of the
+// wide board's once it has been dragged down to (0, 269).
+const int TAL1_SX = 220, TAL1_SY = 80, TAL1_EX = 320, TAL1_EY = 180;
+const int WIDE_SX = 20, WIDE_SY = 299, WIDE_EX = 620, WIDE_EY = 399;
+const int STR_X = 40, STR_Y = 419;  // the wide board's text display there
+
+// Teaches "l", "-" and "L" on "TAL1", a snapshot of each drawing taken with
+// the pointer out of the way; then writes "l - L" on the wide board, reads it
+// with "Match" and takes a snapshot.
+const char* const TEACH_AND_READ =
+    "drag 320 58 320 278\nclick 430 210\n"
+    "drag 270 95 270 165\nmove 5 470\nsnap t1.png\nclick 385 118\ntype l\nclick 385 98\n"
+    "click 385 138\n"
+    "drag 240 130 300 130\nmove 5 470\nsnap t2.png\nclick 385 118\ntype -\nclick 385 98\n"
+    "click 385 138\n"
+    "drag 250 95 250 165\ndrag 250 165 295 165\nmove 5 470\nsnap t3.png\nclick 385 118\ntype L\nclick 385 98\n"
+    "click 630 300\n"
+    "drag 60 310 60 390\ndrag 110 350 160 350\ndrag 210 310 210 390\ndrag 210 390 250 390\n"
+    "click 535 417\nmove 5 470\nsnap wide.png\n"
+    "click 535 457\n";
+
+// One ocrat run for the whole file: teaching takes a replay of its own.
+struct Taught {
+    std::string dir = e2e::fresh_dir("talm");
+    e2e::Result r;
+    Taught() {
+        EXPECT_EQ(0, symlink(TALM_OCRAT, (dir + "/ocrat").c_str()));
+        e2e::write_file(dir + "/teach.talm", TEACH_AND_READ);
+        r = e2e::run(dir + "/ocrat", dir, {"TALM_SCRIPT=" + dir + "/teach.talm"});
+    }
+    IndexedPng snap(const std::string& name) const {
+        IndexedPng img;
+        EXPECT_TRUE(read_indexed_png(dir + "/" + name, &img)) << name;
+        return img;
+    }
+};
+
+const Taught& Ocrat() {
+    static const Taught t;
+    return t;
+}
+
+// The vector the engine computes for the drawing in the area of a snapshot.
+std::vector<int> EngineVector(const IndexedPng& img, int sx, int sy, int ex, int ey) {
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) putpixel(x, y, img.at(x, y));
+    SetCHR_COLOR(0);
+    CHR_FEATURE f;
+    GetFeature(sx, sy, ex, ey, f);
+    return std::vector<int>(f, f + CHR_FEATURE_SIZE);
+}
+
+std::string Line(const std::string& ch, int k) {
+    std::string s = ch + "\t";
+    for (int i = 0; i < 26; ++i) s += std::to_string((i * k) % 5) + (i < 25 ? "," : "\r\n");
+    return s;
+}
+
+TEST(TalmList, ReplayedTeachingIsListedWithTheVectorsTheEngineComputes) {
+    const Taught& t = Ocrat();
+    ASSERT_EQ(0, t.r.status) << t.r.err;
+    const Output r = Talm(t.dir, "list");
+    ASSERT_EQ(0, r.status) << r.err;
+    const std::vector<std::string> lines = Split(r.out, '\n');
+    ASSERT_EQ(6u, lines.size()) << r.out;
+    const char* const chars[] = {"l", "-", "L"};
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<std::string> f = Split(lines[std::size_t(i)], '\t');
+        ASSERT_EQ(3u, f.size()) << lines[std::size_t(i)];
+        EXPECT_EQ(std::to_string(i + 1), f[0]);
+        EXPECT_EQ(chars[i], f[1]);
+        std::vector<int> listed;
+        for (const std::string& v : Split(f[2], ',')) listed.push_back(std::stoi(v));
+        const IndexedPng drawing = t.snap("t" + std::to_string(i + 1) + ".png");
+        EXPECT_EQ(EngineVector(drawing, TAL1_SX, TAL1_SY, TAL1_EX, TAL1_EY), listed) << chars[i];
+    }
+    EXPECT_EQ("-\t1", lines[3]);
+    EXPECT_EQ("L\t1", lines[4]);
+    EXPECT_EQ("l\t1", lines[5]);
+}
+
+TEST(TalmList, DamagedLinesAreReadAsTheEngineReadsThemAndMarked) {
+    const std::string dir = e2e::fresh_dir("talm-damaged");
+    const std::string v = "1,1,1,1,1,1,2,2,1,0,1,0,1,0,1,0,2,1,2,1,4,2,3,0,0,0";
+    e2e::write_file(dir + "/chrdata.tal", "T\t" + v + "\r\n" +     // as written
+                                              "\r\n" +              // blank: no entry
+                                              "x\t1,2,3\r\n" +      // cut: no entry
+                                              "7 " + v + "\n" +     // a digit, a blank, LF only
+                                              "T\t" + v + ",99");  // a value too many, no line end
+    const Output r = Talm(dir, "list --data chrdata.tal");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("1\tT\t" + v + "\n" +
+                  "-\t\t# damaged line 2: no entry, the engine skips it\n"
+                  "-\t\t# damaged line 3: no entry, the engine skips it\n"
+                  "2\t7\t" + v + "\t# damaged line, read as shown\n" +
+                  "3\tT\t" + v + "\t# damaged line, read as shown\n" +
+                  "7\t1\nT\t2\n",
+              r.out);
+}
+
+
+TEST(TalmList, EntriesBeyondTheTableAreMarkedAsNotLoaded) {
+    const std::string dir = e2e::fresh_dir("talm-full");
+    std::string text;
+    for (int i = 0; i < CHR_MAX + 2; ++i) text += Line(i < CHR_MAX ? "a" : "b", 1);
+    e2e::write_file(dir + "/chrdata.tal", text);
+    const Output r = Talm(dir, "list");
+    ASSERT_EQ(0, r.status) << r.err;
+    const std::vector<std::string> lines = Split(r.out, '\n');
+    ASSERT_EQ(std::size_t(CHR_MAX + 4), lines.size());
+    EXPECT_EQ(std::string::npos, lines[CHR_MAX - 1].find('#')) << lines[CHR_MAX - 1];
+    for (int i : {CHR_MAX, CHR_MAX + 1})
+        EXPECT_NE(std::string::npos, lines[std::size_t(i)].find("# not loaded: the engine reads only the first 1024"))
+            << lines[std::size_t(i)];
+    EXPECT_EQ("a\t1024", lines[CHR_MAX + 2]);
+    EXPECT_EQ("b\t2", lines[CHR_MAX + 3]);
+}
+
+TEST(TalmRemove, SecondOfThreeLeavesTheFirstAndThirdByteForByte) {
+    const std::string dir = e2e::fresh_dir("talm-remove");
+    const std::string a = Line("a", 1), b = Line("b", 2), c = Line("c", 3);
+    e2e::write_file(dir + "/chrdata.tal", a + b + c);
+    const Output r = Talm(dir, "remove 2");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("removed 2\tb\n", r.out);
+    EXPECT_EQ(a + c, e2e::read_file(dir + "/chrdata.tal"));
+}
+
+TEST(TalmRemove, KeepsEveryOtherLineAsItIsDamagedOnesIncluded) {
+    const std::string dir = e2e::fresh_dir("talm-remove-mixed");
+    const std::string lf = "z\t0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n";
+    const std::string text = Line("a", 1) + "\r\n" + lf + Line("b", 2) + "junk\r\n" + Line("c", 3) + "no end";
+    e2e::write_file(dir + "/chrdata.tal", text);
+    const Output r = Talm(dir, "remove --data chrdata.tal 3 1");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("\r\n" + lf + "junk\r\n" + Line("c", 3) + "no end", e2e::read_file(dir + "/chrdata.tal"));
+}
+
+TEST(TalmRemove, ANumberOutOfRangeChangesNothingAndSaysWhich) {
+    const std::string dir = e2e::fresh_dir("talm-remove-range");
+    const std::string text = Line("a", 1) + Line("b", 2) + Line("c", 3);
+    e2e::write_file(dir + "/chrdata.tal", text);
+    for (const char* n : {"0", "4", "x", "-1"}) {
+        const Output r = Talm(dir, std::string("remove 1 -- ") + n);
+        EXPECT_EQ(1, r.status) << n;
+        EXPECT_NE(std::string::npos, r.err.find(std::string("no entry ") + n)) << r.err;
+        EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+        EXPECT_EQ(text, e2e::read_file(dir + "/chrdata.tal")) << n;
+    }
+    EXPECT_EQ(0, Talm(dir, "remove 3").status);
+    EXPECT_EQ(Line("a", 1) + Line("b", 2), e2e::read_file(dir + "/chrdata.tal"));
+}
+
+// ---- read ---------------------------------------------------------------------
+
+// The wide board's drawing area cut out of a snapshot, `scale` times its size,
+// written in one of libpng's forms.
+enum class Form { palette, grey, grey16_alpha, rgb16 };
+
+void WriteArea(const IndexedPng& snap, const std::string& path, int scale, Form form) {
+    const int w = (WIDE_EX - WIDE_SX + 1) * scale, h = (WIDE_EY - WIDE_SY + 1) * scale;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    const int type = form == Form::palette ? PNG_COLOR_TYPE_PALETTE
+                     : form == Form::grey  ? PNG_COLOR_TYPE_GRAY
+                     : form == Form::rgb16 ? PNG_COLOR_TYPE_RGB
+                                           : PNG_COLOR_TYPE_GRAY_ALPHA;
+    const int depth = form == Form::palette || form == Form::grey ? 8 : 16;
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), depth, type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (form == Form::palette) png_set_PLTE(png, info, snap.palette.data(), int(snap.palette.size()));
+    png_write_info(png, info);
+    std::vector<png_byte> row(std::size_t(w) * 8);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int index = snap.at(WIDE_SX + x / scale, WIDE_SY + y / scale);
+            const png_color c = snap.palette[std::size_t(index)];
+            const int grey = (c.red + c.green + c.blue) / 3;
+            png_byte* p = row.data() + std::size_t(x) * (depth / 8) * (type == PNG_COLOR_TYPE_RGB ? 3 : type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1);
+            switch (form) {
+            case Form::palette: p[0] = png_byte(index); break;
+            case Form::grey: p[0] = png_byte(grey); break;
+            case Form::rgb16:
+                for (int k = 0; k < 3; ++k) p[2 * k] = p[2 * k + 1] = (&c.red)[k];
+                break;
+            case Form::grey16_alpha:
+                // Paper is transparent; ink is opaque.
+                p[0] = p[1] = png_byte(grey);
+                p[2] = p[3] = index == 0 ? 255 : 0;
+                break;
+            }
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+// The black ink of the text display's first `cells` characters, and that of
+// a text drawn in the built-in font.
+std::string TextInk(const IndexedPng& img, int cells) {
+    std::string rows;
+    for (int y = STR_Y + 1; y < STR_Y + 17; ++y) {
+        for (int x = STR_X + 9; x < STR_X + 9 + 8 * cells; ++x) rows += img.at(x, y) == 0 ? '#' : '.';
+        rows += '\n';
+    }
+    return rows;
+}
+
+std::string GlyphInk(const std::string& text, int cells) {
+    std::string rows;
+    for (int k = 0; k < 16; ++k) {
+        for (int c = 0; c < cells; ++c) {
+            const int ch = c < int(text.size()) ? text[std::size_t(c)] : ' ';
+            for (int i = 0; i < 8; ++i)
+                rows += ch >= 33 && ch <= 126 && i < 7 && (gfont[(ch - 33) * 7 + i] >> k & 1) ? '#' : '.';
+        }
+        rows += '\n';
+    }
+    return rows;
+}
+
+TEST(TalmRead, TheWideBoardsDrawingAreaReadsAsItsOwnMatchInEveryForm) {
+    const Taught& t = Ocrat();
+    ASSERT_EQ(0, t.r.status) << t.r.err;
+    const IndexedPng wide = t.snap("wide.png");
+    struct Case {
+        const char* name;
+        int scale;
+        Form form;
+    } cases[] = {{"palette", 1, Form::palette},
+                 {"grey", 1, Form::grey},
+                 {"twice", 2, Form::grey16_alpha},
+                 {"thrice", 3, Form::rgb16}};
+    std::string board_text;
+    for (const Case& c : cases) {
+        const std::string file = std::string(c.name) + ".png";
+        WriteArea(wide, t.dir + "/" + file, c.scale, c.form);
+        const Output r = Talm(t.dir, "read " + file);
+        ASSERT_EQ(0, r.status) << c.name << ": " << r.err;
+        ASSERT_FALSE(r.out.empty());
+        EXPECT_EQ('\n', r.out.back());
+        const std::string text = r.out.substr(0, r.out.size() - 1);
+        // The board shows the same text, spaces and all.
+        EXPECT_EQ(TextInk(wide, 20), GlyphInk(text, 20)) << c.name << ": '" << text << "'";
+        EXPECT_NE(std::string::npos, text.find("l - L")) << text;
+        if (board_text.empty()) board_text = text;
+        EXPECT_EQ(board_text, text) << c.name;
+    }
+}
+
+TEST(TalmRead, CandidatesFollowEachCharacterNearestFirst) {
+    const Taught& t = Ocrat();
+    ASSERT_EQ(0, t.r.status) << t.r.err;
+    WriteArea(t.snap("wide.png"), t.dir + "/area.png", 1, Form::palette);
+    const Output r = Talm(t.dir, "read --candidates 2 area.png");
+    ASSERT_EQ(0, r.status) << r.err;
+    const std::vector<std::string> lines = Split(r.out, '\n');
+    ASSERT_EQ(4u, lines.size()) << r.out;
+    const char* const chars[] = {"l", "-", "L"};
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<std::string> f = Split(lines[std::size_t(i) + 1], '\t');
+        ASSERT_EQ(3u, f.size()) << lines[std::size_t(i) + 1];
+        EXPECT_EQ(chars[i], f[0]);
+        // Two entries, the first the read character's, each with its distance.
+        const std::vector<std::string> near = Split(f[1], ',');
+        ASSERT_EQ(2u, near.size()) << f[1];
+        EXPECT_EQ(std::string(chars[i]) + " ", near[0].substr(0, 2)) << f[1];
+        int d0 = -1, d1 = -1, e0 = 0, e1 = 0;
+        char c0 = 0, c1 = 0;
+        ASSERT_EQ(3, std::sscanf(near[0].c_str(), "%c %d (entry %d)", &c0, &d0, &e0)) << near[0];
+        ASSERT_EQ(3, std::sscanf(near[1].c_str(), " %c %d (entry %d)", &c1, &d1, &e1)) << near[1];
+        EXPECT_LE(d0, d1);
+        EXPECT_EQ(i + 1, e0);
+        // Every entry is a different character: the gap is to the second.
+        EXPECT_EQ("gap " + std::to_string(d1 - d0), f[2]);
+    }
+}
+
+TEST(Talm, BadInputIsOneLineAndStatus1BadUseIsUsageAndStatus2) {
+    const std::string dir = e2e::fresh_dir("talm-bad");
+    e2e::write_file(dir + "/chrdata.tal", Line("a", 1));
+    e2e::write_file(dir + "/text.png", "not an image\n");
+    e2e::write_file(dir + "/cut.png", std::string("\x89PNG\r\n\x1a\n", 8));
+    struct Case {
+        const char* args;
+        int status;
+        const char* says;  // in standard error
+    } cases[] = {
+        {"list --data missing.tal", 1, "missing.tal: cannot open the data file"},
+        {"list --data .", 1, ".: cannot read the data file"},
+        {"remove --data missing.tal 1", 1, "missing.tal"},
+        {"read --data missing.tal text.png", 1, "missing.tal"},
+        {"read missing.png", 1, "missing.png: cannot open the image"},
+        {"read text.png", 1, "text.png: not a PNG image libpng can read"},
+        {"read cut.png", 1, "cut.png: not a PNG image libpng can read"},
+        {"", 2, "usage: talm list"},
+        {"frobnicate", 2, "unknown command 'frobnicate'"},
+        {"--verbose", 2, "unknown option '--verbose'"},
+        {"list --candidates 3", 2, "unknown option '--candidates'"},
+        {"list extra", 2, "unexpected argument 'extra'"},
+        {"remove", 2, "missing argument"},
+        {"read", 2, "missing argument"},
+        {"read --candidates 0 a.png", 2, "--candidates takes"},
+        {"read --data", 2, "--data needs a value"},
+    };
+    for (const Case& c : cases) {
+        const Output r = Talm(dir, c.args);
+        EXPECT_EQ(c.status, r.status) << c.args;
+        EXPECT_NE(std::string::npos, r.err.find(c.says)) << c.args << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+        if (c.status == 1) {
+            EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << c.args << ": " << r.err;
+        } else {
+            EXPECT_NE(std::string::npos, r.err.find("talm read [--data FILE]")) << c.args;
+        }
+    }
+    EXPECT_EQ(Line("a", 1), e2e::read_file(dir + "/chrdata.tal"));
+    for (const char* help : {"--help", "list --help", "remove --help", "read --help"}) {
+        const Output r = Talm(dir, help);
+        EXPECT_EQ(0, r.status) << help;
+        EXPECT_EQ(0u, r.out.find("usage: talm")) << help;
+        EXPECT_TRUE(r.err.empty()) << help;
+    }
+}
+
+}  // namespace
