@@ -118,22 +118,35 @@ take_at() {
 }
 
 # The machine's pointer to (X, Y) by relative host motion of at most 3
-# mickeys a step, followed as the driver turns mickeys into pixels.
+# mickeys a step, followed as the driver turns mickeys into pixels. SDL takes
+# a raw motion like the one before it in the same millisecond for a copy and
+# drops it, so no step repeats the one before (a slow machine can put many
+# in one millisecond): the size alternates, and a step that would repeat
+# is made smaller or waits.
 step() {
     d=$1
     m=$((d * RATE / 8))
-    [ $m -gt 3 ] && m=3
-    [ $m -lt -3 ] && m=-3
+    [ $m -gt $cap ] && m=$cap
+    [ $m -lt -$cap ] && m=-$cap
     [ $m = 0 ] && [ $d -gt 0 ] && m=1
     [ $m = 0 ] && [ $d -lt 0 ] && m=-1
     echo $m
 }
+less() { [ $1 -gt 1 ] && echo $(($1 - 1)) || { [ $1 -lt -1 ] && echo $(($1 + 1)) || echo $1; }; }
 to() {
     moves=""
     n=0
-    while { [ $cx != $1 ] || [ $cy != $2 ]; } && [ $n -lt 200 ]; do
+    lx=0 ly=0 cap=3
+    while { [ $cx != $1 ] || [ $cy != $2 ]; } && [ $n -lt 300 ]; do
         mx=$(step $(($1 - cx)))
         my=$(step $(($2 - cy)))
+        cap=$((5 - cap))
+        if [ $mx = $lx ] && [ $my = $ly ]; then
+            mx=$(less $mx)
+            [ $mx = $lx ] && my=$(less $my)
+            [ $mx = $lx ] && [ $my = $ly ] && moves="$moves sleep 0.02"
+        fi
+        lx=$mx ly=$my
         ax=$((ax + mx * 8)); px=$((ax / RATE)); ax=$((ax - px * RATE)); cx=$((cx + px))
         ay=$((ay + my * 8)); py=$((ay / RATE)); ay=$((ay - py * RATE)); cy=$((cy + py))
         moves="$moves mousemove_relative -- $mx $my sleep 0.005"

@@ -203,10 +203,7 @@ public:
             return;
         }
         fetch();
-        while (!pending_.empty() && pending_.front().type == SDL_MOUSEMOTION) {
-            handle(pending_.front());
-            pending_.pop_front();
-        }
+        deliver_motion();
     }
 
     void delay(unsigned ms) override {
@@ -216,7 +213,10 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(end - now));
                 break;
             }
-            pump();
+            // The pointer keeps moving while the program waits; buttons and
+            // keys wait for the program's next look at them.
+            fetch();
+            deliver_motion();
             show();
             wait_input(int(std::min<uint32_t>(end - now, uint32_t(ms_until_due()))));
         }
@@ -561,6 +561,17 @@ private:
         pending_.clear();
         captured_ = false;
         dos::request_close();
+    }
+
+    // The pointer's motion (and what happens to the window) at the front of
+    // what is pending, up to the first button or key.
+    void deliver_motion() {
+        if (button_unseen_) return;
+        while (!pending_.empty() &&
+               (pending_.front().type == SDL_MOUSEMOTION || pending_.front().type == SDL_WINDOWEVENT)) {
+            handle(pending_.front());
+            pending_.pop_front();
+        }
     }
 
     static bool is_button(const SDL_Event& e) {
