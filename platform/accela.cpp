@@ -3,6 +3,8 @@
 // write mode, viewport, current position, justification, palette) and maps
 // each operation onto one GA call or a few. The console it draws on the
 // board's screen is in accela_console.cpp.
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,6 +89,13 @@ struct State {
 
 State st;
 
+// Sums of coordinates, held to what an int holds: the system's coordinates
+// are 16-bit and never come near, but a far-off coordinate must stay far off
+// rather than overflow.
+int sat(long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+int ax(long long x) { return sat(st.vl + x); }
+int ay(long long y) { return sat(st.vt + y); }
+
 uint8_t reverse_bits(uint8_t b) {
     uint8_t r = 0;
     for (int i = 0; i < 8; ++i)
@@ -108,15 +117,27 @@ void thin_line(int x1, int y1, int x2, int y2) {
         GAropLine(x1, y1, x2, y2, st.color, st.pattern, 0, 6, 6);
 }
 
-// A point of an arc, viewport corner added.
-Point arc_point(int x, int y, int k, int xr, int yr) {
-    return {st.vl + x + int(int32_t(xr) * SinDeg(k + 90) / 10000),
-            st.vt + y - int(int32_t(yr) * SinDeg(k) / 10000)};
+// A point of an arc, viewport corner added. The angle counts only modulo a
+// full turn.
+Point arc_point(int x, int y, long long k, int xr, int yr) {
+    const int a = int(k % 360);
+    return {ax(x + (long long)xr * SinDeg(a + 90) / 10000), ay(y - (long long)yr * SinDeg(a) / 10000)};
 }
 
-Point relative(Point p) { return {p.x - st.vl, p.y - st.vt}; }
+// The first angle of an arc from `st` to `end` to draw. Angles of 16 bits
+// are drawn step by step as given; a longer arc only goes round again over
+// what is drawn, so it starts a whole number of double turns later (an even
+// number of turns, so that colour -1 inverts each pixel as often modulo 2).
+long long first_angle(int st, int end) {
+    const long long span = (long long)end - st;
+    return span > 65535 ? end - (64800 + span % 720) : st;
+}
+
+Point relative(Point p) { return {sat((long long)p.x - st.vl), sat((long long)p.y - st.vt)}; }
 
 }  // namespace
+
+ACCELA_corner_t ACCELA_corner = {0, 0};
 
 int32_t SinDeg(int a) {
     int r = a % 360;
@@ -214,6 +235,7 @@ void setviewport(int left, int top, int right, int bottom, int clip) {
         st.vr = right;
         st.vb = bottom;
     }
+    ACCELA_corner = {st.vl, st.vt};
     st.vclip = clip;
     // The board always clips to the viewport, whatever the caller asked.
     GAclipControl(left, top, right, bottom, 1, 0);
@@ -241,31 +263,30 @@ int getbkcolor() { return st.bkcolor; }
 
 // ---- pixels and lines ------------------------------------------------------------
 
-void putpixel(int x, int y, int color) { GAsetPixel(st.vl + x, st.vt + y, color); }
-
-unsigned getpixel(int x, int y) { return unsigned(GAgetPixel(st.vl + x, st.vt + y)); }
+void putpixel(int x, int y, int color) { GAsetPixel(ax(x), ay(y), color); }
 
 void line(int x1, int y1, int x2, int y2) {
-    x1 += st.vl;
-    x2 += st.vl;
-    y1 += st.vt;
-    y2 += st.vt;
+    x1 = ax(x1);
+    x2 = ax(x2);
+    y1 = ay(y1);
+    y2 = ay(y2);
     if (st.thickness != THICK_WIDTH) {
         thin_line(x1, y1, x2, y2);
         return;
     }
     for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) thin_line(x1 + dx, y1 + dy, x2 + dx, y2 + dy);
+        for (int dy = -1; dy <= 1; ++dy)
+            thin_line(sat((long long)x1 + dx), sat((long long)y1 + dy), sat((long long)x2 + dx), sat((long long)y2 + dy));
 }
 
 void moveto(int x, int y) {
-    st.cpx = st.vl + x;
-    st.cpy = st.vt + y;
+    st.cpx = ax(x);
+    st.cpy = ay(y);
 }
 
 void moverel(int dx, int dy) {
-    st.cpx += dx;
-    st.cpy += dy;
+    st.cpx = sat((long long)st.cpx + dx);
+    st.cpy = sat((long long)st.cpy + dy);
 }
 
 void lineto(int x, int y) {
@@ -273,10 +294,10 @@ void lineto(int x, int y) {
     moveto(x, y);
 }
 
-void linerel(int dx, int dy) { lineto(getx() + dx, gety() + dy); }
+void linerel(int dx, int dy) { lineto(sat((long long)getx() + dx), sat((long long)gety() + dy)); }
 
-int getx() { return st.cpx - st.vl; }
-int gety() { return st.cpy - st.vt; }
+int getx() { return sat((long long)st.cpx - st.vl); }
+int gety() { return sat((long long)st.cpy - st.vt); }
 
 void rectangle(int left, int top, int right, int bottom) {
     line(left, top, right, top);
@@ -298,18 +319,19 @@ void fillpoly(int numpoints, const int* polypoints) {
         sx += polypoints[2 * i];
         sy += polypoints[2 * i + 1];
     }
-    GApaint(st.vl + int(sx / numpoints), st.vt + int(sy / numpoints), st.color, st.color);
+    GApaint(ax(sx / numpoints), ay(sy / numpoints), st.color, st.color);
 }
 
-void circle(int x, int y, int radius) { GAcircle(st.vl + x, st.vt + y, radius, st.color, st.pattern); }
+void circle(int x, int y, int radius) { GAcircle(ax(x), ay(y), radius, st.color, st.pattern); }
 
 // ---- arcs --------------------------------------------------------------------------
 
 void ellipse(int x, int y, int stangle, int endangle, int xradius, int yradius) {
-    st.arc_centre = {st.vl + x, st.vt + y};
-    Point prev = arc_point(x, y, stangle, xradius, yradius);
+    st.arc_centre = {ax(x), ay(y)};
+    const long long first = first_angle(stangle, endangle);
+    Point prev = arc_point(x, y, first, xradius, yradius);
     st.arc_start = prev;
-    for (int k = stangle + 1; k <= endangle; ++k) {
+    for (long long k = first + 1; k <= endangle; ++k) {
         Point p = arc_point(x, y, k, xradius, yradius);
         GAline(prev.x, prev.y, p.x, p.y, st.color, 0xFFFF);
         prev = p;
@@ -320,12 +342,13 @@ void ellipse(int x, int y, int stangle, int endangle, int xradius, int yradius) 
 void arc(int x, int y, int stangle, int endangle, int radius) { ellipse(x, y, stangle, endangle, radius, radius); }
 
 void sector(int x, int y, int stangle, int endangle, int xradius, int yradius) {
-    const Point c{st.vl + x, st.vt + y};
+    const Point c{ax(x), ay(y)};
     st.arc_centre = c;
-    Point prev = arc_point(x, y, stangle, xradius, yradius);
+    const long long first = first_angle(stangle, endangle);
+    Point prev = arc_point(x, y, first, xradius, yradius);
     st.arc_start = prev;
     bool radius_drawn = false;
-    for (int k = stangle + 1; k <= endangle; ++k) {
+    for (long long k = first + 1; k <= endangle; ++k) {
         Point p = arc_point(x, y, k, xradius, yradius);
         if (!(p == prev)) {
             GAtriangleFill(c.x, c.y, prev.x, prev.y, p.x, p.y, st.color);
@@ -360,7 +383,7 @@ void getaspectratio(int* xasp, int* yasp) {
     *yasp = 10000;
 }
 
-void floodfill(int x, int y, int border) { GApaint(st.vl + x, st.vt + y, border, st.fillcolor); }
+void floodfill(int x, int y, int border) { GApaint(ax(x), ay(y), border, st.fillcolor); }
 
 // ---- line and fill settings ----------------------------------------------------------
 
@@ -397,22 +420,22 @@ void getfillpattern(char* pattern) { std::memcpy(pattern, st.userfill, 8); }
 void getfillsettings(fillsettingstype* fs) { *fs = {st.fillstyle, st.fillcolor}; }
 
 void bar(int left, int top, int right, int bottom) {
-    GAtiledBox(st.vl + left, st.vt + top, st.vl + right, st.vt + bottom);
+    GAtiledBox(ax(left), ay(top), ax(right), ay(bottom));
 }
 
 void bar3d(int left, int top, int right, int bottom, int depth, int topflag) {
     if (st.fillstyle != EMPTY_FILL) bar(left, top, right, bottom);
-    GAbox(st.vl + left, st.vt + top, st.vl + right, st.vt + bottom, st.color, st.pattern);
+    GAbox(ax(left), ay(top), ax(right), ay(bottom), st.color, st.pattern);
     if (depth == 0) return;
-    const int rise = 5 * depth / 7;
+    const int rise = int(5LL * depth / 7);
     moveto(right, top);
     linerel(depth, -rise);
-    linerel(0, bottom - top);
+    linerel(0, sat((long long)bottom - top));
     lineto(right, bottom);
     if (topflag) {
         moveto(left, top);
         linerel(depth, -rise);
-        lineto(right + depth, top - rise);
+        lineto(sat((long long)right + depth), sat((long long)top - rise));
     }
 }
 
@@ -427,7 +450,7 @@ void settextjustify(int horiz, int vert) {
 
 void outtext(const char* s) {
     const int len = int(std::strlen(s));
-    GAputStr(st.cpx - st.hjust * 4 * len, st.cpy - (16 - 8 * st.vjust), s, st.color, -1, 0);
+    GAputStr(sat(st.cpx - (long long)st.hjust * 4 * len), sat(st.cpy - (16 - 8LL * st.vjust)), s, st.color, -1, 0);
 }
 
 void outtextxy(int x, int y, const char* s) {
@@ -460,7 +483,7 @@ int registerbgifont(void (*font)()) {
 // ---- images --------------------------------------------------------------------------
 
 uint32_t Imagesize(int left, int top, int right, int bottom) {
-    return GAsaveImage(st.vl + left, st.vt + top, st.vl + right, st.vt + bottom, 0, nullptr) + 4;
+    return GAsaveImage(ax(left), ay(top), ax(right), ay(bottom), 0, nullptr) + 4;
 }
 
 unsigned imagesize(int left, int top, int right, int bottom) {
@@ -470,17 +493,20 @@ unsigned imagesize(int left, int top, int right, int bottom) {
 void getimage(int left, int top, int right, int bottom, void* bitmap) {
     if (!bitmap) return;
     uint16_t* words = static_cast<uint16_t*>(bitmap);
-    words[0] = uint16_t(right - left);
-    words[1] = uint16_t(bottom - top);
-    GAsaveImage(st.vl + left, st.vt + top, st.vl + right, st.vt + bottom, 0, words + 2);
+    // The corners as the board takes them, so that the two words never
+    // describe more than the board stores.
+    const int l = ax(left), t = ay(top), r = ax(right), b = ay(bottom);
+    words[0] = uint16_t((long long)r - l);
+    words[1] = uint16_t((long long)b - t);
+    GAsaveImage(l, t, r, b, 0, words + 2);
 }
 
 void putimage(int left, int top, const void* bitmap, int op) {
     (void)op;  // every image goes back as a plain copy
     if (!bitmap) return;
     const uint16_t* words = static_cast<const uint16_t*>(bitmap);
-    const int x = st.vl + left, y = st.vt + top;
-    GArestoreImage(x, y, x + int16_t(words[0]), y + int16_t(words[1]), 0, words + 2);
+    const int x = ax(left), y = ay(top);
+    GArestoreImage(x, y, sat((long long)x + int16_t(words[0])), sat((long long)y + int16_t(words[1])), 0, words + 2);
 }
 
 // ---- palette -------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // byte of console output comes here through INT 29h and is drawn in 8x16
 // cells with the PC-9801 console's escape sequences, an underline cursor and
 // scrolling.
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "graphics.h"
@@ -35,8 +37,13 @@ Console con;
 
 int columns() { return getmaxx() > 0 ? getmaxx() / 8 : 0; }
 int rows() { return getmaxy() > 0 ? getmaxy() / 16 : 0; }
-int cell_x(int col) { return 8 * (col - 1); }
-int cell_y(int row) { return 16 * (row - 1); }
+// ACCELA_locate stores any column and row: a cell far off the grid is put
+// far off the board, but never so far that a cell's own pixels overflow.
+constexpr long long FAR = 1 << 24;
+int cell_x(int col) { return int(std::clamp(8 * ((long long)col - 1), -FAR, FAR)); }
+int cell_y(int row) { return int(std::clamp(16 * ((long long)row - 1), -FAR, FAR)); }
+// A column or row moved by d, held to what an int holds.
+int moved(int v, long long d) { return int(std::clamp<long long>(v + d, INT_MIN, INT_MAX)); }
 
 void sound(unsigned hz, unsigned ms) { dos::beep(hz, ms); }
 
@@ -75,7 +82,8 @@ void clamp_cursor() {
 }
 
 void line_down() {
-    if (++con.cur.row > rows()) {
+    con.cur.row = moved(con.cur.row, 1);
+    if (con.cur.row > rows()) {
         con.cur.row = rows();
         ACCELA_ScUp();
     }
@@ -163,15 +171,17 @@ void control_sequence(const char* p) {
         remove_cursor();
         return;
     }
-    if (p[0] && (p[1] == 'J' || p[1] == 'K') && !p[2]) {
-        if (p[1] == 'J')
-            erase_display(p[0]);
-        else
-            erase_line(p[0]);
-        return;
-    }
     const size_t n = std::strlen(p);
     const char final = n ? p[n - 1] : 0;
+    // J and K look at the one byte after the '[' and at nothing else.
+    if (final == 'J') {
+        erase_display(p[0]);
+        return;
+    }
+    if (final == 'K') {
+        erase_line(p[0]);
+        return;
+    }
     if (final == 'm') {
         attributes(p);
         return;
@@ -194,10 +204,10 @@ void control_sequence(const char* p) {
     case 'C':
     case 'D':
         if (q != p + n - 1) return;  // anything but one number: not ours
-        if (final == 'A') con.cur.row -= count;
-        if (final == 'B') con.cur.row += count;
-        if (final == 'C') con.cur.col += count;
-        if (final == 'D') con.cur.col -= count;
+        if (final == 'A') con.cur.row = moved(con.cur.row, -count);
+        if (final == 'B') con.cur.row = moved(con.cur.row, count);
+        if (final == 'C') con.cur.col = moved(con.cur.col, count);
+        if (final == 'D') con.cur.col = moved(con.cur.col, -count);
         return;
     case 'H':
     case 'f': {
@@ -221,18 +231,18 @@ void control_sequence(const char* p) {
 bool letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A sequence is complete at a letter, at '*', at its fourth byte after
-// "ESC =" and its third after "ESC )". Character-set designations ("ESC (",
-// "ESC )") end at the byte after the '(' or ')'; after '>', an 'l' belongs
-// to the sequence's parameters.
+// "ESC =" and its third after "ESC )", whichever comes first (so a letter
+// as the first byte of a position ends "ESC =" there). Character-set
+// designations ("ESC (", "ESC )") end at the byte after the '(' or ')';
+// after '>', an 'l' belongs to the sequence's parameters.
 bool complete() {
     const int c = uint8_t(con.buf[con.len - 1]);
     const int prev = con.len >= 2 ? uint8_t(con.buf[con.len - 2]) : 0;
-    if (con.len >= 2 && con.buf[1] == '=') return con.len == 4;
-    if (con.len >= 2 && con.buf[1] == ')') return con.len == 3;
-    if (con.len >= 3 && (prev == '(' || prev == ')')) return true;
-    if (c == 'l' && prev == '>') return false;
     if (con.len == 1) return false;  // the ESC itself
-    return letter(c) || c == '*';
+    if ((con.buf[1] == '=' && con.len == 4) || (con.buf[1] == ')' && con.len == 3)) return true;
+    if (c == 'l' && prev == '>') return false;
+    if (letter(c) || c == '*') return true;
+    return con.len >= 3 && (prev == '(' || prev == ')');
 }
 
 void escape_byte(int c) {
@@ -264,7 +274,7 @@ void draw_byte(int c) {
         con.one[1] = 0;
         GAputStr(x, y, con.one, fg, bg, 0);
         if (con.cur.attr & ACCELA_UNDERLINE) GAline(x, y + 15, x + 7, y + 15, fg, 0xFFFF);
-        ++con.cur.col;
+        con.cur.col = moved(con.cur.col, 1);
     } else if (c == 7) {
         sound(2000, 50);
     } else if (c == 8) {
@@ -277,15 +287,15 @@ void draw_byte(int c) {
             con.cur.col = columns();
         }
     } else if (c == 9) {
-        con.cur.col += 8 - con.cur.col % 8;
+        con.cur.col = moved(con.cur.col, 8 - con.cur.col % 8);
     } else if (c == 13) {
         con.cur.col = 1;
     } else if (c == 10) {
-        ++con.cur.row;
+        con.cur.row = moved(con.cur.row, 1);
     }
     if (con.cur.col > columns()) {
         con.cur.col = 1;
-        ++con.cur.row;
+        con.cur.row = moved(con.cur.row, 1);
     }
     if (con.cur.row > rows()) {
         con.cur.row = rows();
@@ -349,7 +359,8 @@ void ConsoleEscape(const char* buffer) {
         line_down();
         break;
     case 'M':
-        if (--con.cur.row < 1) {
+        con.cur.row = moved(con.cur.row, -1);
+    if (con.cur.row < 1) {
             con.cur.row = 1;
             ACCELA_ScDown();
         }

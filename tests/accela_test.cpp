@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -89,6 +90,49 @@ protected:
 };
 
 // ---- the adapter --------------------------------------------------------------------
+
+// First in the file: nothing may have set up graphics before it.
+TEST(AccelaStart, StateBeforeGraphicsStart) {
+    EXPECT_EQ(ACCELA_mode(), 0);
+    EXPECT_EQ(graphresult(), -11);
+    EXPECT_EQ(graphresult(), -11);
+    EXPECT_EQ(getgraphmode(), 3);
+    EXPECT_EQ(getcolor(), 15);
+    EXPECT_EQ(getbkcolor(), 0);
+    linesettingstype ls;
+    getlinesettings(&ls);
+    EXPECT_EQ(ls.linestyle, SOLID_LINE);
+    EXPECT_EQ(ls.upattern, 0xFFFFu);
+    EXPECT_EQ(ls.thickness, NORM_WIDTH);
+    fillsettingstype fs;
+    getfillsettings(&fs);
+    EXPECT_EQ(fs.pattern, EMPTY_FILL);
+    EXPECT_EQ(fs.color, 15);
+    char user[8];
+    getfillpattern(user);
+    EXPECT_EQ(std::string(user, 8), std::string(8, '\0'));
+    viewporttype vp;
+    getviewsettings(&vp);
+    EXPECT_EQ(std::vector<int>({vp.left, vp.top, vp.right, vp.bottom, vp.clip}), std::vector<int>(5, 0));
+    EXPECT_EQ(getx(), 0);
+    EXPECT_EQ(gety(), 0);
+    arccoordstype ac;
+    getarccoords(&ac);
+    EXPECT_EQ(std::vector<int>({ac.x, ac.y, ac.xstart, ac.ystart, ac.xend, ac.yend}), std::vector<int>(6, 0));
+    palettetype p;
+    getpalette(&p);
+    EXPECT_EQ(p.size, 16);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(p.colors[i], 0) << i;
+    // The video configuration is all zeros: no colours reads as 65536.
+    EXPECT_EQ(getmaxx(), -1);
+    EXPECT_EQ(getmaxy(), -1);
+    EXPECT_EQ(getpalettesize(), 0);
+    EXPECT_EQ(Getpalettesize(), 65536);
+    EXPECT_EQ(getmaxcolor(), -1);
+    EXPECT_EQ(Getmaxcolor(), 65535);
+    EXPECT_EQ(ACCELA_x(), 1);
+    EXPECT_EQ(ACCELA_y(), 1);
+}
 
 TEST(AccelaMode, GraphicsOnHooksTheConsoleAndOffGivesItBack) {
     pc98::reset();
@@ -222,6 +266,95 @@ TEST_F(Accela, ViewportOffsetsAndClipsWhateverItsFlag) {
     EXPECT_EQ(GAgetPixel(1023, 200), 15);
 }
 
+// Shapes reaching to the ends of 16 bits, offset by the viewport's corner:
+// what lies in the viewport is drawn as the shape passes through it, and
+// nothing outside the viewport changes.
+TEST_F(Accela, ExtremeCoordinatesAreClippedToTheViewport) {
+    const int L = 100, T = 120, R = 300, B = 320;
+    setviewport(L, T, R, B, 0);
+    setcolor(15);
+    line(-32768, -32768, 32767, 32767);  // a diagonal through the corner
+    for (int y = T; y <= B; ++y)
+        for (int x = L; x <= R; ++x)
+            ASSERT_EQ(GAgetPixel(x, y), x - L == y - T ? 15 : 0) << x << "," << y;
+    circle(0, 0, 32767);  // far round the viewport: none of it inside
+    ellipse(0, 0, 0, 360, 32767, 32767);
+    pieslice(-32768, -32768, 0, 360, 30000);  // ends short of the viewport
+    arccoordstype ac;
+    getarccoords(&ac);
+    EXPECT_EQ(ac.x, -32768);
+    EXPECT_EQ(ac.xstart, -32768 + 30000);
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    line(32767, -32768, 32767, 32767);
+    moveto(-32768, 32767);
+    lineto(32767, 32767);
+    EXPECT_EQ(getx(), 32767);
+    outtextxy(32767, -32768, "far");
+    putpixel(-32768, 32767, 15);
+    Screen inside = region(L, T, R, B);
+    EXPECT_EQ(std::count(inside.begin(), inside.end(), 15), R - L + 1);
+    setfillstyle(SOLID_FILL, 4);
+    bar(-32768, -32768, 32767, 32767);
+    bar3d(-32768, -32768, 32767, 32767, 32767, 1);
+    EXPECT_EQ(region(L, T, R, B), Screen(size_t((R - L + 1) * (B - T + 1)), 4));
+    // Outside the viewport the board is as it was.
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (x < L || x > R || y < T || y > B) {
+                ASSERT_EQ(GAgetPixel(x, y), 0) << x << "," << y;
+            }
+}
+
+// Beyond 16 bits, as far as an int goes: the sums with the viewport's
+// corner, the arcs' products and the depth of bar3d must neither overflow nor
+// reach outside the viewport, and what lies wholly off the board draws nothing.
+TEST_F(Accela, CoordinatesToTheEndsOfAnIntStayOffTheBoard) {
+    const int L = 100, T = 120, R = 300, B = 320;
+    setviewport(L, T, R, B, 0);
+    setcolor(15);
+    setfillstyle(SOLID_FILL, 4);
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    line(INT_MAX, INT_MIN, INT_MAX, INT_MAX);
+    line(INT_MIN, INT_MAX, INT_MAX, INT_MAX);
+    putpixel(INT_MAX, INT_MIN, 15);
+    EXPECT_EQ(getpixel(INT_MIN, INT_MAX), 0u);
+    moveto(INT_MAX, INT_MAX);
+    moverel(INT_MAX, INT_MAX);
+    linerel(INT_MAX, 0);
+    lineto(INT_MIN, INT_MAX);
+    circle(INT_MAX, INT_MAX, INT_MAX);
+    ellipse(INT_MAX, INT_MIN, 0, 360, INT_MAX, INT_MAX);
+    arc(INT_MIN, INT_MIN, INT_MAX - 2, INT_MAX, 10);
+    pieslice(INT_MAX, INT_MAX, INT_MIN, INT_MIN + 20, INT_MAX);
+    fillellipse(INT_MIN, INT_MAX, 5, 5);
+    bar(INT_MAX - 5, INT_MIN, INT_MAX, INT_MIN + 5);
+    bar3d(INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX, INT_MAX, 1);
+    bar3d(INT_MIN, INT_MIN, INT_MIN + 5, INT_MIN + 5, INT_MIN, 1);
+    const int pts[] = {INT_MAX, INT_MAX, INT_MAX - 9, INT_MAX, INT_MAX, INT_MAX - 9};
+    drawpoly(3, pts);
+    fillpoly(3, pts);
+    floodfill(INT_MIN, INT_MIN, 15);
+    settextjustify(INT_MAX, INT_MIN);
+    outtextxy(INT_MIN, INT_MAX, "far");
+    settextjustify(0, 2);
+    // An image saved far off is blank, and putting it back reads no more
+    // than its size.
+    std::vector<uint8_t> buf(Imagesize(INT_MAX - 2, INT_MAX - 2, INT_MAX, INT_MAX));
+    getimage(INT_MAX - 2, INT_MAX - 2, INT_MAX, INT_MAX, buf.data());
+    putimage(INT_MAX, INT_MIN, buf.data(), COPY_PUT);
+    putimage(0, 0, buf.data(), COPY_PUT);
+    EXPECT_EQ(whole(), Screen(1024 * 768, 0));
+    // The same far shapes across the viewport still stop at its edges.
+    line(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    pieslice(0, 0, 0, 90, INT_MAX);
+    bar(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const bool in = x >= L && x <= R && y >= T && y <= B;
+            ASSERT_EQ(GAgetPixel(x, y), in ? 4 : 0) << x << "," << y;
+        }
+}
+
 TEST_F(Accela, FillTilesDrawPatternBitsInTheColourAndTheRestInZero) {
     setfillstyle(LINE_FILL, 5);  // 00 00 FF FF ...
     bar(0, 0, 15, 7);
@@ -257,6 +390,104 @@ TEST_F(Accela, PiesliceIsADiscInTheDrawingColour) {
     EXPECT_EQ(ac.x, 200);
     EXPECT_EQ(ac.xstart, 203);
     EXPECT_EQ(ac.xend, 203);
+}
+
+// Far more than 16 bits of angle: the same pixels as one turn, and the arc
+// ends where its last angle says.
+TEST_F(Accela, AnArcOfManyTurnsDrawsWhatOneTurnDraws) {
+    setcolor(14);
+    ellipse(100, 100, 0, 360, 40, 30);
+    ellipse(300, 100, 0, 1000000, 40, 30);  // 1000000 is 280 degrees on from a turn
+    EXPECT_EQ(region(300 - 41, 100 - 31, 300 + 41, 100 + 31), region(100 - 41, 100 - 31, 100 + 41, 100 + 31));
+    arccoordstype ac;
+    getarccoords(&ac);
+    EXPECT_EQ(std::vector<int>({ac.xstart, ac.ystart, ac.xend, ac.yend}), std::vector<int>({340, 100, 306, 129}));
+    setfillstyle(SOLID_FILL, 14);
+    pieslice(100, 300, 0, 360, 35);
+    pieslice(300, 300, INT_MIN, INT_MAX, 35);
+    EXPECT_EQ(region(300 - 36, 300 - 36, 300 + 36, 300 + 36), region(100 - 36, 300 - 36, 100 + 36, 300 + 36));
+}
+
+// The operations the system does not call, each against the GA calls it
+// stands for, drawn beside it.
+TEST_F(Accela, OperationsBesideTheSystemsOwn) {
+    setcolor(10);
+    settextjustify(1, 1);  // centred both ways: 4 pixels a character left, 8 up
+    outtextxy(200, 100, "Hi");
+    GAputStr(400 - 8, 100 - 8, "Hi", 10, -1, 0);
+    EXPECT_EQ(region(190, 90, 215, 110), region(390, 90, 415, 110));
+    EXPECT_EQ(getx(), 200);  // outtext leaves the position
+    settextjustify(2, 0);  // right and bottom
+    moveto(200, 200);
+    outtext("Hi");
+    GAputStr(600 - 16, 200 - 16, "Hi", 10, -1, 0);
+    EXPECT_EQ(region(180, 180, 215, 210), region(580, 180, 615, 210));
+    EXPECT_EQ(textwidth("abc"), 24);
+    EXPECT_EQ(textheight("abc"), 16);
+
+    // bar3d: the front filled and outlined, the side and top receding d to
+    // the right and 5d/7 up.
+    setfillstyle(SOLID_FILL, 2);
+    bar3d(100, 300, 140, 340, 14, 1);
+    GAboxFill(300, 300, 340, 340, 2);
+    GAbox(300, 300, 340, 340, 10, 0xFFFF);
+    GAline(340, 300, 354, 290, 10, 0xFFFF);
+    GAline(354, 290, 354, 330, 10, 0xFFFF);
+    GAline(354, 330, 340, 340, 10, 0xFFFF);
+    GAline(300, 300, 314, 290, 10, 0xFFFF);
+    GAline(314, 290, 354, 290, 10, 0xFFFF);
+    EXPECT_EQ(region(95, 280, 160, 345), region(295, 280, 360, 345));
+    setfillstyle(EMPTY_FILL, 2);  // style 0: the outline alone
+    bar3d(500, 300, 540, 340, 0, 0);
+    GAbox(700, 300, 740, 340, 10, 0xFFFF);
+    EXPECT_EQ(region(495, 295, 545, 345), region(695, 295, 745, 345));
+
+    // drawpoly is not closed; fillpoly paints from the points' average.
+    const int open_pts[] = {100, 500, 160, 500, 130, 540};
+    drawpoly(3, open_pts);
+    GAline(300, 500, 360, 500, 10, 0xFFFF);
+    GAline(360, 500, 330, 540, 10, 0xFFFF);
+    EXPECT_EQ(region(95, 495, 165, 545), region(295, 495, 365, 545));
+    const int closed[] = {500, 500, 560, 500, 530, 540, 500, 500};
+    fillpoly(4, closed);
+    EXPECT_EQ(GAgetPixel(530, 510), 10);
+    EXPECT_EQ(GAgetPixel(530, 545), 0);
+
+    // clearviewport: the viewport alone, and the position back to its corner.
+    setviewport(500, 300, 520, 320, 1);
+    moveto(5, 5);
+    clearviewport();
+    EXPECT_EQ(region(500, 300, 520, 320), Screen(21 * 21, 0));
+    EXPECT_EQ(GAgetPixel(540, 340), 10);
+    EXPECT_EQ(getx(), 0);
+    // graphdefaults: the whole screen again, and every default.
+    setlinestyle(DASHED_LINE, 0, THICK_WIDTH);
+    setwritemode(1);
+    graphdefaults();
+    viewporttype vp;
+    getviewsettings(&vp);
+    EXPECT_EQ(std::vector<int>({vp.left, vp.top, vp.right, vp.bottom}), std::vector<int>({0, 0, 1023, 767}));
+    EXPECT_EQ(getcolor(), 15);
+    linesettingstype ls;
+    getlinesettings(&ls);
+    EXPECT_EQ(std::vector<int>({ls.linestyle, int(ls.upattern), ls.thickness}), std::vector<int>({0, 0, 1}));
+    fillsettingstype fs;
+    getfillsettings(&fs);
+    EXPECT_EQ(std::vector<int>({fs.pattern, fs.color}), std::vector<int>({1, 15}));
+
+    // Pages: drawn on the active plane, shown from the visual one.
+    setactivepage(1);
+    EXPECT_EQ(getactivepage(), 1);
+    putpixel(5, 5, 9);
+    EXPECT_EQ(pc98::plane(1)[5 * 1024 + 5], 9);
+    EXPECT_EQ(pc98::plane(0)[5 * 1024 + 5], 0);
+    setvisualpage(1);
+    EXPECT_EQ(getvisualpage(), 1);
+    setactivepage(0);
+    setvisualpage(0);
+    int xa, ya;
+    getaspectratio(&xa, &ya);
+    EXPECT_EQ(std::vector<int>({xa, ya}), std::vector<int>({10000, 10000}));
 }
 
 TEST_F(Accela, ImagesComeBackAsPlainCopiesAndTheirSizeIsExact) {
@@ -361,6 +592,29 @@ TEST_F(Accela, CursorMovesOfTheControlBytes) {
     }
 }
 
+// ESC = takes two bytes, but a letter or '*' ends any sequence: as the
+// first of the two, it ends ESC = before the position is complete, which
+// then moves nothing, and the next byte is drawn.
+TEST_F(Accela, AnEscapeEqualsSequenceEndsAtALetter) {
+    ACCELA_locate(3, 2);
+    put("\033=AB");
+    EXPECT_EQ(cell(3, 2), glyph('B', 7, 0));
+    EXPECT_EQ(ACCELA_x(), 4);
+    EXPECT_EQ(ACCELA_y(), 2);
+    put("\033=*C");
+    EXPECT_EQ(cell(4, 2), glyph('C', 7, 0));
+    EXPECT_EQ(ACCELA_x(), 5);
+    put("\033=a");
+    EXPECT_EQ(ACCELA_x(), 5);
+    EXPECT_EQ(ACCELA_y(), 2);
+    put("\033=\x21Z");  // a letter as the second byte is the column
+    EXPECT_EQ(ACCELA_x(), 'Z' - 0x20 + 1);
+    EXPECT_EQ(ACCELA_y(), 2);
+    put("\033=>l");  // the fourth byte ends it, whatever it is
+    EXPECT_EQ(ACCELA_x(), 'l' - 0x20 + 1);
+    EXPECT_EQ(ACCELA_y(), '>' - 0x20 + 1);
+}
+
 TEST_F(Accela, BackspaceWipesTheCellItStepsInto) {
     put("AB\b");
     EXPECT_EQ(ACCELA_x(), 2);
@@ -397,6 +651,9 @@ TEST_F(Accela, PartsOfTheScreenCleared) {
     } cases[] = {
         {"\033[0K", 4, 0, true, true}, {"\033[1K", 0, 5, true, true}, {"\033[2K", 0, 0, true, true},
         {"\033[0J", 4, 0, true, false}, {"\033[1J", 0, 5, false, true}, {"\033[5J", 10, 10, true, true},
+        // Only the byte after the '[' counts; what follows it changes nothing.
+        {"\033[12J", 0, 5, false, true}, {"\033[21K", 0, 0, true, true}, {"\033[0;5K", 4, 0, true, true},
+        {"\033[J", 10, 10, true, true},
     };
     for (const Case& c : cases) {
         for (int r = 1; r <= 3; ++r) {
@@ -468,6 +725,32 @@ TEST_F(Accela, BadSequencesChangeNothingButTheCursorRules) {
     put("\033[m\033[0;0H");
     EXPECT_EQ(ACCELA_x(), 1);
     EXPECT_EQ(ACCELA_y(), 1);
+}
+
+// A cursor put as far as an int goes: nothing is drawn, nothing overflows,
+// and the cursor rules bring it back onto the grid.
+TEST_F(Accela, ACursorAtTheEndsOfAnIntDrawsNothing) {
+    struct Case {
+        int col, row;
+        const char* bytes;
+        int to_col, to_row;
+    } cases[] = {
+        {INT_MAX, INT_MAX, "A", 1, rows()},         {INT_MAX, 3, "\t", 1, 4},
+        {INT_MIN, INT_MIN, "A\b\t", INT_MIN + 16, INT_MIN}, {INT_MAX, INT_MAX, "\033[99999C", columns(), rows()},
+        {INT_MIN, INT_MIN, "\033[99999A", 1, 1},    {INT_MAX, INT_MAX, "\n", 1, rows()},
+        {INT_MIN, INT_MAX, "\033[0J\033[1K", 1, rows()},
+    };
+    put("\033[4m\033[>5l");
+    for (const Case& c : cases) {
+        ACCELA_cls();
+        ACCELA_locate(c.col, c.row);
+        put(c.bytes);
+        EXPECT_EQ(ACCELA_x(), c.to_col) << c.bytes;
+        EXPECT_EQ(ACCELA_y(), c.to_row) << c.bytes;
+        put("\033[>5h");
+        EXPECT_EQ(whole(), Screen(1024 * 768, 0)) << c.bytes;
+        put("\033[>5l");
+    }
 }
 
 TEST_F(Accela, ConsoleOutputThroughInt29hIsDrawn) {

@@ -106,6 +106,14 @@ TEST(Keys98, InitKbInstallsTheSystemsCodesAndTermKbGivesTheUsersBack) {
         EXPECT_EQ(sys[320 + 6 * i], editing[i]) << i;
         EXPECT_EQ(sys[320 + 6 * i + 1], 0) << i;
     }
+    // Every other byte of the 386 is zero.
+    KeyTable expected(pc98::KEY_TABLE, 0);
+    for (int i = 0; i < 20; ++i) {
+        expected[16 * i] = i < 10 ? 28 : 29;
+        expected[16 * i + 1] = uint8_t('A' + i % 10);
+    }
+    for (int i = 0; i < 11; ++i) expected[320 + 6 * i] = uint8_t(editing[i]);
+    EXPECT_EQ(sys, expected);
     // The keys themselves now send the system's codes; GetCh reads them plainly.
     struct Case {
         const char* key;
