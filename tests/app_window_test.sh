@@ -52,6 +52,7 @@ cleanup() {
     rm -rf "$dir"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP PIPE
 fail=0
 bad() {
     echo "$*"
