@@ -137,6 +137,8 @@ Point relative(Point p) { return {sat((long long)p.x - st.vl), sat((long long)p.
 
 }  // namespace
 
+ACCELA_corner_t ACCELA_corner = {0, 0};
+
 int32_t SinDeg(int a) {
     int r = a % 360;
     if (r < 0) r += 360;  // below 0: the same angle one turn up
@@ -233,6 +235,7 @@ void setviewport(int left, int top, int right, int bottom, int clip) {
         st.vr = right;
         st.vb = bottom;
     }
+    ACCELA_corner = {st.vl, st.vt};
     st.vclip = clip;
     // The board always clips to the viewport, whatever the caller asked.
     GAclipControl(left, top, right, bottom, 1, 0);
@@ -261,8 +264,6 @@ int getbkcolor() { return st.bkcolor; }
 // ---- pixels and lines ------------------------------------------------------------
 
 void putpixel(int x, int y, int color) { GAsetPixel(ax(x), ay(y), color); }
-
-unsigned getpixel(int x, int y) { return unsigned(GAgetPixel(ax(x), ay(y))); }
 
 void line(int x1, int y1, int x2, int y2) {
     x1 = ax(x1);

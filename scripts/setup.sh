@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs what building and testing Talm needs, when it is missing.
 set -eu
-packages="cmake g++ clang python3 make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps"
+packages="cmake g++ clang python3 make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool"
+# The window test takes screenshots (xwd) and presses the close button (Xlib).
+packages="$packages x11-apps libx11-dev"
 # The recognition report draws the glyphs of these handwriting fonts.
 packages="$packages libfreetype-dev fonts-dkg-handwriting fonts-breip fonts-rufscript fonts-sjfonts fonts-tlwg-purisa-ttf fonts-comic-neue fonts-humor-sans fonts-kristi"
 # The web pages: Emscripten builds them, headless Chromium tests them.

@@ -11,6 +11,19 @@ target_compile_definitions(ocr98_e2e_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocra
 add_dependencies(ocr98_e2e_test ocrat ocr98)
 gtest_discover_tests(ocr98_e2e_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
 
+# The real window on a virtual X screen (tests/app_window_test.sh), with its
+# helpers: a screenshot checker, a listener to the speaker's sound and the
+# window manager's close button.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+add_executable(shot_check ${CMAKE_CURRENT_LIST_DIR}/window/shot_check.cpp)
+target_link_libraries(shot_check PRIVATE gtext_at e2e_support)
+add_executable(tone_check ${CMAKE_CURRENT_LIST_DIR}/window/tone_check.cpp)
+add_executable(x_close ${CMAKE_CURRENT_LIST_DIR}/window/x_close.cpp)
+target_link_libraries(x_close PRIVATE PkgConfig::X11)
 # X and SDL keep allocations until exit: leak reports there are not ours.
-add_test(NAME app_window COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/app_window_test.sh $<TARGET_FILE:ocrat>)
-set_tests_properties(app_window PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)
+foreach(deliverable ocrat ocr98)
+  add_test(NAME app_window_${deliverable} COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/app_window_test.sh
+           $<TARGET_FILE:${deliverable}> $<TARGET_FILE:shot_check> $<TARGET_FILE:tone_check> $<TARGET_FILE:x_close>)
+  set_tests_properties(app_window_${deliverable} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0"
+                       SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()

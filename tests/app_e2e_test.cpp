@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -147,6 +148,9 @@ TEST_P(Ocr, WithNoDisplayAndNoScriptGraphicsCannotStart)
     const e2e::Result r = e2e::run(o.program(), o.dir, {"DISPLAY=", "WAYLAND_DISPLAY=", "TALM_SCRIPT="});
     EXPECT_EQ(1, r.status) << r.err;
     EXPECT_EQ("Data Load Error\a\nGraphics Error\a\n", r.out);
+    // One line from the machine saying why (the rest is the program's own).
+    EXPECT_NE(std::string::npos, r.err.find(std::string(GetParam().name) + ": no display to open a window on\n")) << r.err;
+    EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
 }
 
 TEST_P(Ocr, ExitBannerAfterTheGraphics)

@@ -15,10 +15,30 @@
 #include "moji.h"
 #include "mojidetail.h"
 #include "mouselib.h"
+#ifdef TALM_PC98
+#include "machine/pc98/pc98.h"
+#else
 #include "pcat.h"
+#endif
 #include "table.h"
 
 namespace {
+
+// The picture the engine reads: the PC/AT's VGA memory, or the active plane
+// of the PC-9801's board.
+#ifdef TALM_PC98
+namespace screen {
+constexpr int WIDTH = pc98::WIDTH, HEIGHT = pc98::HEIGHT;
+uint8_t* px() { return pc98::active_pixels; }
+void reset() { pc98::reset(pc98::MouseDriver::nec); }
+}  // namespace screen
+#else
+namespace screen {
+constexpr int WIDTH = pcat::WIDTH, HEIGHT = pcat::HEIGHT;
+uint8_t* px() { return pcat::picture().px; }
+void reset() { pcat::reset(pcat::MouseDriver::ms); }
+}  // namespace screen
+#endif
 
 using Vec = std::array<int16_t, CHR_FEATURE_SIZE>;
 
@@ -112,19 +132,19 @@ protected:
     std::mt19937 rng{20261222};
 
     void SetUp() override {
-        pcat::reset(pcat::MouseDriver::ms);
+        screen::reset();
         initmouse();
         MOJI_Reset();
         Clear();
     }
     void TearDown() override { MOJI_Reset(); }
 
-    static void Clear() { std::memset(pcat::picture().px, PAPER, sizeof pcat::picture().px); }
+    static void Clear() { std::memset(screen::px(), PAPER, std::size_t(screen::WIDTH) * screen::HEIGHT); }
 
     int Rand(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
     void Dot(int x, int y, int c) {
-        if (pcat::Picture::inside(x, y)) pcat::picture().px[y * pcat::WIDTH + x] = uint8_t(c);
+        if (x >= 0 && y >= 0 && x < screen::WIDTH && y < screen::HEIGHT) screen::px()[y * screen::WIDTH + x] = uint8_t(c);
     }
 
     // Strokes, blots and stray pixels in and around the area, some of them
@@ -158,7 +178,7 @@ TEST_F(Drawings, FeaturesMatchTheColumnScanOnRandomDrawings) {
         Clear();
         SetCHR_COLOR(inks[Rand(0, 4)]);
         const int w = Rand(0, 110), h = Rand(1, 110);
-        const int sx = Rand(-w - 20, pcat::WIDTH + 10), sy = Rand(-h - 20, pcat::HEIGHT + 10);
+        const int sx = Rand(-w - 20, screen::WIDTH + 10), sy = Rand(-h - 20, screen::HEIGHT + 10);
         const int ex = sx + w, ey = sy + h;
         Scribble(sx, sy, ex, ey);
         Vec got;
@@ -173,7 +193,7 @@ TEST_F(Drawings, ProbesMeetThePixelsTheDivisionNames) {
     for (int n = 0; n < 3000; ++n) {
         Clear();
         SetCHR_COLOR(Rand(0, 1) ? 0 : 12);
-        const int sx = Rand(-30, pcat::WIDTH + 30), sy = Rand(-30, pcat::HEIGHT + 30);
+        const int sx = Rand(-30, screen::WIDTH + 30), sy = Rand(-30, screen::HEIGHT + 30);
         const int ex = sx + Rand(-120, 120), ey = sy + Rand(-120, 120);
         Scribble(std::min(sx, ex), std::min(sy, ey), std::max(sx, ex), std::max(sy, ey));
         ASSERT_EQ(LineCheck(sx, sy, ex, ey), Runs(sx, sy, ex, ey))

@@ -675,21 +675,34 @@ bool take_close_request() {
     return r;
 }
 
+namespace {
+
+FILE* log_file = nullptr;
+bool log_opened = false;
+
+// Each run starts the log afresh, whether or not it ever writes a line.
+void open_log() {
+    if (log_opened) return;
+    log_opened = true;
+    const char* name = std::getenv("TALM_LOG");
+    if (name && *name) log_file = std::fopen(name, "w");
+}
+
+struct OpenLogAtStart {
+    OpenLogAtStart() { open_log(); }
+} open_log_at_start;
+
+}  // namespace
+
 void log(const char* fmt, ...) {
-    static FILE* f = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        const char* name = std::getenv("TALM_LOG");
-        if (name && *name) f = std::fopen(name, "w");
-    }
-    if (!f) return;
+    open_log();
+    if (!log_file) return;
     va_list ap;
     va_start(ap, fmt);
     std::string s = vformat(fmt, ap);
     va_end(ap);
-    std::fprintf(f, "%s\n", s.c_str());
-    std::fflush(f);
+    std::fprintf(log_file, "%s\n", s.c_str());
+    std::fflush(log_file);
 }
 
 // ---- the program's path -----------------------------------------------------------

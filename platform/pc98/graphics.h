@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "machine/pc98/ga.h"
+
 enum graphics_errors {
     grOk = 0,
     grError = -11,
@@ -82,7 +84,28 @@ void setbkcolor(int color);
 int getbkcolor();
 
 void putpixel(int x, int y, int color);
-unsigned getpixel(int x, int y);
+// The viewport's top-left corner on the screen, as setviewport last put it:
+// pixel reads add it in place, without a call.
+struct ACCELA_corner_t {
+    int x, y;
+};
+extern ACCELA_corner_t ACCELA_corner;
+// Reads the active plane's memory in place; 0 off the board.
+inline unsigned getpixel(int x, int y) {
+    const long long ax = (long long)ACCELA_corner.x + x, ay = (long long)ACCELA_corner.y + y;
+    return ax >= 0 && ay >= 0 && ax < 1024 && ay < 768 ? unsigned(GAgetPixel(int(ax), int(ay))) : 0u;
+}
+// For readers that scan a row at a time: row y of the active plane, or null
+// when it is off the board. Rows are handed out only while the viewport sits
+// at the screen's corner (as the system always has it); otherwise readers go
+// pixel by pixel through getpixel.
+// Rows follow one another in memory, GRAPHICS_ROW_PIXELS bytes apart.
+#define GRAPHICS_PIXEL_ROWS 1
+constexpr int GRAPHICS_ROW_PIXELS = 1024;
+inline const uint8_t* getpixelrow(int y) {
+    if (ACCELA_corner.x || ACCELA_corner.y || y < 0 || y >= 768) return nullptr;
+    return pc98::active_pixels + y * GRAPHICS_ROW_PIXELS;
+}
 void line(int x1, int y1, int x2, int y2);
 void moveto(int x, int y);
 void moverel(int dx, int dy);
