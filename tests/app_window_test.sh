@@ -262,14 +262,8 @@ sleep 0.2
 abs_press $OK
 kill -TERM $pid
 finish
-# Status 143: the machine of this build does not catch SIGTERM yet (that
-# comes with the machine's signal handling); drop this allowance with it.
-if [ "$status" = 143 ]; then
-    echo "term: SIGTERM not caught by this build, not checked"
-else
-    [ "$status" = 0 ] || bad "term: status $status, want 0"
-    grep -q "^T	" "$run/chrdata.tal" 2>/dev/null || bad "term: the taught T is not in the data file"
-fi
+[ "$status" = 0 ] || bad "term: status $status, want 0"
+grep -q "^T	" "$run/chrdata.tal" 2>/dev/null || bad "term: the taught T is not in the data file"
 
 # 4. The data file cannot be written: the bells, and no sound device.
 mkdir -p "$dir/bells/chrdata.tal"
