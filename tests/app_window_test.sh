@@ -10,8 +10,9 @@
 #     machine's pointer, a click takes it again where it was, "Exit" ends
 #     the program (status 0, its banner);
 #  2. a character taught, then the close button: it is in the data file;
-#  3. the same with SIGTERM, in seamless mode, with a TALM_SCALE too large for
-#     the desktop (lowered, with one line on standard error);
+#  3. the same with SIGTERM, in seamless mode, in the middle of a board's drag
+#     (the button is let go first), with a TALM_SCALE too large for the
+#     desktop (lowered, with one line on standard error);
 #  4. a data file that cannot be written: the message box's bells reach the
 #     speaker, and with no sound device nothing reaches the terminal;
 #  5. the same with SDL's disk audio driver as the sound device: the tones
@@ -260,8 +261,16 @@ abs_press $REGIST
 xdotool type T
 sleep 0.2
 abs_press $OK
+# SIGTERM while "TAL1" is being dragged by its title bar: the machine lets
+# the button go, the drag ends and the run ends as "Exit" does.
+abs 320 58
+xdotool mousedown 1
+sleep 0.1
+abs 330 62
+sleep 0.2
 kill -TERM $pid
 finish
+xdotool mouseup 1
 [ "$status" = 0 ] || bad "term: status $status, want 0"
 grep -q "^T	" "$run/chrdata.tal" 2>/dev/null || bad "term: the taught T is not in the data file"
 

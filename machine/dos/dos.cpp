@@ -668,6 +668,11 @@ void request_close() {
     log("close");
 }
 
+bool close_pending() {
+    take_end_signal();
+    return close_flag;
+}
+
 bool take_close_request() {
     take_end_signal();
     bool r = close_flag;

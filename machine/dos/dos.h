@@ -170,6 +170,8 @@ void mouse_polled();
 // or look at the flag) and taken by the program.
 void request_close();
 bool take_close_request();
+// A close asked for and not yet taken (a pending SIGTERM or SIGHUP counts).
+bool close_pending();
 
 // TALM_LOG: one line per thing the machine does that leaves no picture.
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

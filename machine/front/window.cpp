@@ -184,6 +184,7 @@ public:
     }
 
     void poll(bool idle) override {
+        if (let_go()) return;
         int events = pump();
         bool shown = show();
         idle_streak_ = idle && events == 0 && !shown ? idle_streak_ + 1 : 0;
@@ -196,6 +197,7 @@ public:
     // Between keyboard checks only the pointer's motion is delivered: a button
     // change found here could come and go within one poll of the program.
     void mouse_poll() override {
+        if (let_go()) return;
         if (!win_) return;
         // The program reads a button change at the place where it happened.
         if (button_unseen_) {
@@ -250,6 +252,7 @@ private:
     int idle_streak_ = 0;
     bool captured_ = false;
     bool button_unseen_ = false;     // a button change the program has not read yet
+    bool held_[2] = {};              // the buttons as the machine has them
     std::vector<uint8_t> screen_, shown_;  // the screen now, and as shown
     uint8_t rgb_[256][3] = {};
     uint32_t colour_[256] = {};      // palette entries in the surface's format
@@ -678,29 +681,45 @@ private:
             m_.mouse_by(mm.xrel, mm.yrel);  // one host motion unit is one mickey
     }
 
+    void press(int which, bool down) {
+        held_[which] = down;
+        m_.mouse_button(which, down);
+    }
+
+    // Asked to end (the close button, SIGTERM or SIGHUP, the display gone)
+    // with a button held, as in a board's drag: the buttons are let go
+    // first, one change a poll, so that the program gets back to its main
+    // loop and ends as "Exit" does.
+    bool let_go() {
+        if (!held_[0] && !held_[1]) return false;
+        if (!dos::close_pending()) return false;
+        press(held_[0] ? 0 : 1, false);
+        return true;
+    }
+
     void button(const SDL_MouseButtonEvent& b) {
         bool down = b.type == SDL_MOUSEBUTTONDOWN;
         int which = b.button == SDL_BUTTON_LEFT ? 0 : b.button == SDL_BUTTON_RIGHT ? 1 : -1;
         if (o_.seamless) {
             mouse_to_host(b.x, b.y);
-            if (which >= 0) m_.mouse_button(which, down);
+            if (which >= 0) press(which, down);
             return;
         }
         if (!captured_) {
             if (down && which >= 0) {
                 // The pointer starts where the host pointer was; the click counts.
                 mouse_to_host(b.x, b.y);
-                m_.mouse_button(which, true);
+                press(which, true);
                 take();
             } else if (!down && which >= 0) {
                 // Let go after the mouse was given back: the program must not
                 // go on seeing the button held.
-                m_.mouse_button(which, false);
+                press(which, false);
             }
             return;
         }
         if (b.button == SDL_BUTTON_MIDDLE && down) return give_back();
-        if (which >= 0) m_.mouse_button(which, down);
+        if (which >= 0) press(which, down);
     }
 
     void take() {
