@@ -79,6 +79,15 @@ struct WindowOptions {
 };
 std::unique_ptr<dos::Host> make_window(const Machine& m, WindowOptions o);
 
+// ---- starting ----------------------------------------------------------------------
+
+// A machine setting with a value that is not allowed: one line naming what
+// is, and status 2.
+[[noreturn]] void bad_setting(const char* name, const char* value, const char* allowed);
+// Called by a machine as it powers on: the replay of TALM_SCRIPT, else the
+// window, becomes its DOS host until the program has ended.
+void meet_person(const Machine& m);
+
 // ---- recording (TALM_RECORD) -----------------------------------------------------
 
 // The machine with its input taps on, writing what reaches it to the file
