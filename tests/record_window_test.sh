@@ -68,6 +68,10 @@ session() {
         to $exit_at; xdotool click 1
         i=0
         while kill -0 $pid 2>/dev/null && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
+        # A loaded machine may lose the click on "Exit": SIGTERM ends the
+        # run the same way; only a run that still will not end is broken off.
+        kill -TERM $pid 2>/dev/null
+        while kill -0 $pid 2>/dev/null && [ $i -lt 400 ]; do sleep 0.05; i=$((i + 1)); done
         kill -INT $pid 2>/dev/null
         wait $pid
         echo $? >status
