@@ -135,6 +135,16 @@ void on_x_io_exit(Display*, void*) {
 // the call.
 int on_x_error(Display*, XErrorEvent*) { return 0; }
 
+// Xlib's handler is set before SDL opens the display as well: SDL puts back
+// the handler it found there when it closes the display, and the requests
+// that closing flushes may fail too (a window already gone).
+void quiet_x_errors_early() {
+    using SetError = XErrorHandler (*)(XErrorHandler);
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
+    if (!x11) return;  // no X here: SDL will not use it either
+    if (auto set_error = reinterpret_cast<SetError>(dlsym(x11, "XSetErrorHandler"))) set_error(on_x_error);
+}
+
 void watch_x_connection(SDL_Window* w) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -152,6 +162,7 @@ void watch_x_connection(SDL_Window* w) {
     set_io_exit(info.info.x11.display, on_x_io_exit, nullptr);
 }
 #else
+void quiet_x_errors_early() {}
 void watch_x_connection(SDL_Window*) {}
 #endif
 
@@ -253,6 +264,7 @@ private:
     bool captured_ = false;
     bool button_unseen_ = false;     // a button change the program has not read yet
     bool held_[2] = {};              // the buttons as the machine has them
+    bool closing_ = false;           // the window is being taken down
     std::vector<uint8_t> screen_, shown_;  // the screen now, and as shown
     uint8_t rgb_[256][3] = {};
     uint32_t colour_[256] = {};      // palette entries in the surface's format
@@ -320,6 +332,7 @@ private:
         // The display libraries' own complaints (Wayland's about its runtime
         // folder, say) stay off the terminal: the one line below says it.
         int video = -1;
+        quiet_x_errors_early();
         with_stderr_quiet([&video] { video = SDL_InitSubSystem(SDL_INIT_VIDEO); });
         if (video != 0) return no_window("no display to open a window on");
         if (!real_display()) {
@@ -418,7 +431,10 @@ private:
     }
 
     void close_window() {
-        if (display_lost) return;
+        // Never twice at once: an exit from inside SDL's teardown would come
+        // back here through the destructor.
+        if (display_lost || closing_) return;
+        closing_ = true;
         bool was_open = win_ != nullptr;
         if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
         if (win_) SDL_DestroyWindow(win_);
@@ -426,6 +442,7 @@ private:
         captured_ = false;
         pending_.clear();
         if (was_open || SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        closing_ = false;
     }
 
     void set_title() {
