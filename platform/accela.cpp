@@ -78,7 +78,7 @@ struct State {
     uint8_t userfill[8] = {};
     uint8_t tile[64] = {};
     int writemode = 0;
-    int vl = 0, vt = 0, vr = 0, vb = 0, vclip = 0;
+    int vr = 0, vb = 0, vclip = 0;  // the corner is ACCELA_corner, read by getpixel in place
     int cpx = 0, cpy = 0;  // absolute screen pixels
     int hjust = 0, vjust = 0;
     Point arc_centre{}, arc_start{}, arc_end{};
@@ -93,8 +93,8 @@ State st;
 // are 16-bit and never come near, but a far-off coordinate must stay far off
 // rather than overflow.
 int sat(long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
-int ax(long long x) { return sat(st.vl + x); }
-int ay(long long y) { return sat(st.vt + y); }
+int ax(long long x) { return sat(ACCELA_corner.x + x); }
+int ay(long long y) { return sat(ACCELA_corner.y + y); }
 
 uint8_t reverse_bits(uint8_t b) {
     uint8_t r = 0;
@@ -133,7 +133,7 @@ long long first_angle(int st, int end) {
     return span > 65535 ? end - (64800 + span % 720) : st;
 }
 
-Point relative(Point p) { return {sat((long long)p.x - st.vl), sat((long long)p.y - st.vt)}; }
+Point relative(Point p) { return {sat((long long)p.x - ACCELA_corner.x), sat((long long)p.y - ACCELA_corner.y)}; }
 
 }  // namespace
 
@@ -219,23 +219,22 @@ void cleardevice() {
 }
 
 void clearviewport() {
-    GAboxFill(st.vl, st.vt, st.vr, st.vb, 0);
+    GAboxFill(ACCELA_corner.x, ACCELA_corner.y, st.vr, st.vb, 0);
     moveto(0, 0);
 }
 
 void setviewport(int left, int top, int right, int bottom, int clip) {
     if (left == -1) {
-        st.vl = 0;
-        st.vt = 0;
+        ACCELA_corner.x = 0;
+        ACCELA_corner.y = 0;
         st.vr = st.cfg.width - 1;
         st.vb = st.cfg.height - 1;
     } else {
-        st.vl = left;
-        st.vt = top;
+        ACCELA_corner.x = left;
+        ACCELA_corner.y = top;
         st.vr = right;
         st.vb = bottom;
     }
-    ACCELA_corner = {st.vl, st.vt};
     st.vclip = clip;
     // The board always clips to the viewport, whatever the caller asked.
     GAclipControl(left, top, right, bottom, 1, 0);
@@ -243,7 +242,7 @@ void setviewport(int left, int top, int right, int bottom, int clip) {
 }
 
 void getviewsettings(viewporttype* vp) {
-    *vp = {st.vl, st.vt, st.vr, st.vb, st.vclip};
+    *vp = {ACCELA_corner.x, ACCELA_corner.y, st.vr, st.vb, st.vclip};
 }
 
 int getmaxx() { return int(st.cfg.width) - 1; }
@@ -296,8 +295,8 @@ void lineto(int x, int y) {
 
 void linerel(int dx, int dy) { lineto(sat((long long)getx() + dx), sat((long long)gety() + dy)); }
 
-int getx() { return sat((long long)st.cpx - st.vl); }
-int gety() { return sat((long long)st.cpy - st.vt); }
+int getx() { return sat((long long)st.cpx - ACCELA_corner.x); }
+int gety() { return sat((long long)st.cpy - ACCELA_corner.y); }
 
 void rectangle(int left, int top, int right, int bottom) {
     line(left, top, right, top);
