@@ -172,6 +172,7 @@ private:
     front::Machine m_;
     front::WindowOptions o_;
     front::InputQueue input_;  // the page's input not handed to the machine yet
+    front::Hand hand_;         // the page's motion as mickeys while the mouse is taken
     std::vector<uint8_t> px_;
     std::vector<uint32_t> rgba_;
     bool open_ = false;
@@ -244,6 +245,16 @@ private:
     }
 
     // The pointer's place on the picture, through the page's scale.
+    // The page's motion while the mouse is taken, in CSS pixels, over the
+    // canvas's scale.
+    void moved(double dx, double dy) {
+        double w = 0, h = 0;
+        emscripten_get_element_css_size(SCREEN, &w, &h);
+        if (w <= 0) return;
+        Input in = hand_.moved(dx, dy, w / m_.width);
+        if (in.x || in.y) push(std::move(in));
+    }
+
     bool to_picture(const EmscriptenMouseEvent& me, int* x, int* y) const {
         double w = 0, h = 0;
         emscripten_get_element_css_size(SCREEN, &w, &h);
@@ -263,7 +274,7 @@ private:
         int x = 0, y = 0;
         if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
             if (captured_)
-                push(Input::move_by(int(me.movementX), int(me.movementY)));  // one unit is one mickey
+                moved(double(me.movementX), double(me.movementY));
             else if (to_picture(me, &x, &y))
                 push(Input::move_to(x, y));
             return;
@@ -287,6 +298,7 @@ private:
         Page* p = static_cast<Page*>(self);
         bool now = e->isActive && !std::strcmp(e->id, "screen");
         if (now != p->captured_) dos::log(now ? "mouse taken" : "mouse given back");
+        if (now && !p->captured_) p->hand_.reset();
         p->captured_ = now;
         return EM_TRUE;
     }

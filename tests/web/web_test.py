@@ -315,12 +315,13 @@ def case_teach(page, native, machine):
 
 def case_locked(page, native, machine):
     """A click takes the mouse: from then on the page's motion counts in
-    mickeys at the speed the program set (System Setting), so the same hand
-    moves the wide board as the replay's `rel` does; a middle click gives the
-    mouse back. Scale 1, so one page pixel of motion is one mickey."""
+    mickeys, so that at the speed every run starts with the pointer follows
+    the hand one page pixel to one program pixel (scale 1): the same hand
+    moves the wide board as far as the replay's moves do; a middle click
+    gives the mouse back."""
     x, y, step, n = 320, 58, 4, 55
-    native.run([("move", x, y), ("down", "left")] + [("rel", 0, step)] * n + [("up", "left"), ("snap", "moved.png")],
-               "locked")
+    native.run([("move", x, y), ("down", "left")] + [("move", x, y + step * (i + 1)) for i in range(n)]
+               + [("up", "left"), ("snap", "moved.png")], "locked")
     started(page, "?TALM_SCALE=1")
     page.input([("drag", x, y, x, y + step * n)])
     page.expect_picture(native.snap("moved.png"), "wide board dragged with the mouse taken")
