@@ -11,7 +11,7 @@ ocrat) out="$root/out" ;;
 ocr98) out="$root/out/ocr98" ;;
 *) echo "usage: $0 [ocrat|ocr98]" >&2; exit 2 ;;
 esac
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" run
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$root" -B "$root/build-run" -DTALM_SANITIZE=OFF -DTALM_TESTS=OFF -DTALM_BENCH=OFF
 cmake --build "$root/build-run" --target "$prog" talm -j"$jobs"
