@@ -91,6 +91,7 @@
 
   function ended(what) {
     $('screen').style.display = 'none';
+    $('ask').hidden = true;
     if (what) status(what);
     $('again').hidden = false;
     $('again').focus();
@@ -160,6 +161,15 @@
     reloadAfterSync = true;
     Module.FS.writeFile(data, bytes);  // its close syncs, then the page starts again
   };
+
+  // Ctrl-C asks first: only "Break" breaks the run, "Go on" leaves it as it was.
+  Module.talmAskBreak = () => {
+    $('ask').hidden = false;
+    $('goon').focus();
+  };
+  const answered = () => { $('ask').hidden = true; $('screen').focus(); };
+  $('break').onclick = () => { answered(); Module._talm_break(); };
+  $('goon').onclick = answered;
 
   $('again').onclick = () => location.reload();
 

@@ -82,6 +82,11 @@ EM_JS(void, page_beep, (unsigned hz, unsigned ms), {
     Module.talmBeepEnd = start + ms / 1000;
 });
 
+// Ctrl-C on the page: a bar over the canvas asks whether to break.
+EM_JS(void, page_ask_break, (), {
+    if (Module.talmAskBreak) Module.talmAskBreak();
+});
+
 const char* const SCREEN = "#screen";
 
 using front::Input;
@@ -168,6 +173,13 @@ private:
     static constexpr int LONG_IDLE_WAIT_MS = 40;
     static constexpr uint32_t BUSY_YIELD_MS = 12;
 
+public:
+    // The page's own "Break": Ctrl-C as the keyboard gives it, the break.
+    static void send_break() {
+        if (live_) live_->push(Input::keystroke({Key::ctrl, 'C'}));
+    }
+
+private:
     static inline Page* live_ = nullptr;
     front::Machine m_;
     front::WindowOptions o_;
@@ -318,8 +330,14 @@ private:
         if (captured_ && !std::strcmp(k.code, "Escape")) return true;  // it gives the mouse back
         bool letter = !std::strncmp(k.code, "Key", 3) && k.code[3] >= 'A' && k.code[3] <= 'Z' && !k.code[4];
         Key key;
-        if (k.ctrlKey && (!std::strcmp(k.code, "KeyC") || !std::strcmp(k.code, "ScrollLock")))
-            key = {Key::ctrl, 'C'};
+        if (k.ctrlKey && !std::strcmp(k.code, "KeyC")) {
+            // A person copying presses it too: the page asks before it
+            // breaks the run (talm_break), and nothing taught would be saved.
+            page_ask_break();
+            return true;
+        }
+        if (k.ctrlKey && !std::strcmp(k.code, "ScrollLock"))
+            key = {Key::ctrl_break, 0};
         else if (k.ctrlKey && !k.altKey && letter)
             key = {Key::ctrl, uint8_t(k.code[3])};
         else
@@ -334,6 +352,8 @@ private:
 };
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void talm_break() { Page::send_break(); }
 
 namespace front {
 

@@ -354,12 +354,28 @@ def case_sound(page, native, machine):
 
 
 def case_break(page, native, machine):
-    """Ctrl-C typed on the page is the break: the program's handler ends it
-    with the replay's words and status."""
+    """Ctrl-C typed on the page asks first, in a bar over the canvas: "Go on"
+    leaves the run as it was; "Break" breaks it, and the program's handler
+    ends it with the replay's words and status."""
     out = native.run([("key", "Ctrl-C"), ("wait", 100)], "break", status=1)
     started(page)
     el = page.driver.find_element("id", "screen")
-    ActionChains(page.driver).click(el).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+    ask = page.driver.find_element("id", "ask")
+    ctrl_c = lambda: ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+    ActionChains(page.driver).click(el).perform()
+    before = page.console()
+    ctrl_c()
+    page.wait_for("the question", "return !document.getElementById('ask').hidden")
+    assert " ".join(ask.text.split()) == "Ctrl-C breaks the program: nothing taught in this run is saved. Break Go on", ask.text
+    page.driver.find_element("id", "goon").click()
+    time.sleep(1)
+    assert not page.js("return !!Module.talmEnded"), "Go on ended the run"
+    assert not ask.is_displayed(), "the question stays after Go on"
+    assert page.console() == before, page.console()
+    el.click()
+    ctrl_c()
+    page.wait_for("the question again", "return !document.getElementById('ask').hidden")
+    page.driver.find_element("id", "break").click()
     page.wait_for("the end", "return Module.talmEnded")
     assert "status 1" in page.status(), page.status()
     assert shown(page.console()) == shown(out), (page.console(), out)
