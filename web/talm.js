@@ -7,6 +7,8 @@
   const machine = document.body.dataset.machine;
   const dir = '/' + machine;
   const data = dir + '/chrdata.tal';
+  // The file the page held before a "Load", offered until the next save.
+  const before = dir + '/chrdata.before';
   const $ = id => document.getElementById(id);
   const status = text => { $('status').textContent = text; };
   // Machine settings the page's address may give (ocrat.html?TALM_MOUSE=nec);
@@ -19,6 +21,7 @@
   }
 
   let storage = false;
+  let loading = false;  // the page itself is writing the folder
   let syncing = false, syncAgain = false, reloadAfterSync = false;
   let text = '';
 
@@ -70,6 +73,9 @@
       const wrote = (stream.flags & 3) !== 0;  // O_WRONLY or O_RDWR
       const path = stream.path;
       const r = close(stream);
+      // The program saved (its new file is written beside the old one, then
+      // renamed over it): the file from before a load is no longer offered.
+      if (wrote && !loading && path && path.startsWith(data)) forgetBefore();
       // Once the program's step is done: a save writes a new file beside the
       // old one and renames it over it only after this close.
       if (wrote && path && path.startsWith(dir + '/')) setTimeout(sync, 0);
@@ -86,7 +92,15 @@
       Module.removeRunDependency('storage');
     };
     setTimeout(() => ready(false), 5000);  // a storage that never answers
-    try { FS.syncfs(true, err => ready(!err)); } catch (e) { ready(false); }
+    // Bringing the folder back from IndexedDB writes its files too.
+    loading = true;
+    try {
+      FS.syncfs(true, err => {
+        loading = false;
+        $('download-old').hidden = !exists(before);
+        ready(!err);
+      });
+    } catch (e) { loading = false; ready(false); }
   }
 
   function ended(what) {
@@ -131,10 +145,20 @@
       : 'Click the screen to take the mouse.';
   });
 
-  $('download').onclick = () => {
+  const exists = path => { try { Module.FS.stat(path); return true; } catch (e) { return false; } };
+  function forgetBefore() {
+    if (!exists(before)) return;
+    loading = true;
+    try { Module.FS.unlink(before); } catch (e) {}
+    loading = false;
+    $('download-old').hidden = true;
+    setTimeout(sync, 0);
+  }
+
+  function offer(path, what) {
     let bytes;
-    try { bytes = Module.FS.readFile(data); } catch (e) {
-      status('Nothing is saved yet: "Exit" writes chrdata.tal.');
+    try { bytes = Module.FS.readFile(path); } catch (e) {
+      status(what);
       return;
     }
     const a = document.createElement('a');
@@ -142,12 +166,23 @@
     a.download = 'chrdata.tal';
     a.click();
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
-  };
+  }
+  $('download').onclick = () => offer(data, 'Nothing is saved yet: "Exit" writes chrdata.tal.');
+  $('download-old').onclick = () => offer(before, 'The file from before the load is gone.');
 
-  // A loaded file replaces the data file and the program starts again with it;
-  // the engine reads whatever it holds as it reads any file.
+  // A loaded file is read as the engine reads it: one with no entry is
+  // refused, nothing changed; otherwise its entries are added after what the
+  // page holds (as many as the table takes) or replace it, as the person
+  // chooses, and the program starts again with the result. The file held
+  // before stays on offer until the next save.
+  const incoming = dir + '/chrdata.loaded';
+  // The engine's reader is called directly: the program may be waiting.
+  const paths = (...p) => p.forEach((path, i) => Module.stringToUTF8(path, Module._talm_path(i), 1024));
+  const entriesIn = path => { paths(path); return Module._talm_entries(); };
+  let loadName = '';
   $('load').onchange = async e => {
     const f = e.target.files[0];
+    e.target.value = '';
     if (!f) return;
     if (!storage) {
       status('This browser refuses storage, so a loaded file cannot be kept for the next start.');
@@ -158,9 +193,60 @@
       return;
     }
     const bytes = new Uint8Array(await f.arrayBuffer());
-    reloadAfterSync = true;
-    Module.FS.writeFile(data, bytes);  // its close syncs, then the page starts again
+    const tmp = '/tmp/chrdata.loaded';
+    Module.FS.writeFile(tmp, bytes);
+    const n = entriesIn(tmp);
+    if (n <= 0) {
+      Module.FS.unlink(tmp);
+      status(f.name + ' holds no entry the engine reads: not loaded, nothing changed.');
+      return;
+    }
+    loadName = f.name;
+    const held = exists(data) ? entriesIn(data) : 0;
+    $('loadwhat').textContent = f.name + ' holds ' + n + (n === 1 ? ' entry' : ' entries') +
+      '. Add ' + (n === 1 ? 'it' : 'them') + ' to the ' + held + ' here, or replace them?';
+    $('loadask').hidden = false;
+    $('add').focus();
   };
+  function load(add) {
+    $('loadask').hidden = true;
+    const tmp = '/tmp/chrdata.loaded';
+    const FS = Module.FS;
+    loading = true;
+    let left = 0;
+    try {
+      if (exists(data)) FS.writeFile(before, FS.readFile(data));
+      if (add) {
+        paths(data, tmp, incoming);
+        left = Module._talm_add();
+      } else {
+        FS.writeFile(incoming, FS.readFile(tmp));
+      }
+      if (left < 0) {
+        status('The files could not be put together: nothing changed.');
+        return;
+      }
+      if (left > 0) sessionStorage.setItem('talmLoaded', left + ' of the entries of ' + loadName +
+        ' left out: the table holds 1024.');
+      reloadAfterSync = true;
+      FS.rename(incoming, data);
+    } finally {
+      loading = false;
+      try { FS.unlink(tmp); } catch (e) {}
+    }
+    sync();  // then the page starts again
+  }
+  $('add').onclick = () => load(true);
+  $('replace').onclick = () => load(false);
+  $('keep').onclick = () => {
+    $('loadask').hidden = true;
+    try { Module.FS.unlink('/tmp/chrdata.loaded'); } catch (e) {}
+  };
+  const said = sessionStorage.getItem('talmLoaded');
+  if (said) {
+    sessionStorage.removeItem('talmLoaded');
+    status(said);
+  }
 
   // Ctrl-C asks first: only "Break" breaks the run, "Go on" leaves it as it was.
   Module.talmAskBreak = () => {

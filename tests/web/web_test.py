@@ -383,7 +383,7 @@ def case_break(page, native, machine):
 
 def case_bad_input(page, native, machine):
     """No WebAssembly: one line. Storage refused: a line, and the program runs.
-    A loaded file that is no data file: read as the desktop program reads it."""
+    A loaded file in which the engine reads no entry: refused."""
     page.before_load("if (sessionStorage.getItem('case') === 'nowasm') delete window.WebAssembly;"
                      "if (sessionStorage.getItem('case') === 'noidb')"
                      " IDBFactory.prototype.open = () => { throw new DOMException('refused', 'InvalidStateError'); };")
@@ -401,25 +401,86 @@ def case_bad_input(page, native, machine):
     assert "refuses storage" in page.status(), page.status()
     page.expect_picture(native.snap("start.png"), "start screen without storage")
 
+    # A file in which the engine reads no entry (a PNG, say) is refused with
+    # one line, and what the page holds stays as it was.
     junk = b"\x89PNG\r\n\x1a\n this is no data file \xff\xfe\r\nl 1 2 3\r\n" + bytes(range(256))
-    with open(os.path.join(native.dir, "chrdata.tal"), "wb") as f:
-        f.write(junk)
-    out = native.run([("snap", "junk.png")], "junk")
-    path = os.path.join(native.dir, "..", "junk.tal")
+    path = os.path.join(native.dir, "..", "junk.png")
     with open(path, "wb") as f:
         f.write(junk)
     page.js("sessionStorage.setItem('case', '')")
     page.open()
     page.wait_for("the first picture", "return Module.talmFrames > 0")
-    page.js("Module.talmFrames = 0")
+    held = page.data_in_indexeddb(machine)
     page.driver.find_element("id", "load").send_keys(os.path.abspath(path))
-    page.wait_for("the start after loading", "return window.Module && Module.talmFrames > 0")
-    assert page.data_in_indexeddb(machine) == junk, "the loaded file is not stored as it is"
-    page.expect_picture(native.snap("junk.png"), "start screen with the loaded file")
-    assert shown(page.console()) == shown(out.split(BANNER)[0]), (page.console(), out)
+    page.wait_for("the refusal", "return document.getElementById('status').textContent")
+    assert page.status() == "junk.png holds no entry the engine reads: not loaded, nothing changed.", page.status()
+    assert page.data_in_indexeddb(machine) == held, "a refused file changed what the page holds"
+    assert page.js("return document.getElementById('loadask').hidden"), "a refused file was offered"
+    assert not page.js("return !!Module.talmEnded"), "the refusal ended the run"
 
 
-CASES = {"start": case_start, "teach": case_teach, "locked": case_locked, "sound": case_sound, "break": case_break, "bad_input": case_bad_input}
+def entries(*chars):
+    """Data file lines the engine reads: a character and its 26 values."""
+    return b"".join(c.encode() + b"," + b",".join(b"%d" % ((i * 7 + ord(c)) % 9) for i in range(26)) + b"\r\n"
+                    for c in chars)
+
+
+def case_load(page, native, machine):
+    """A desktop file loaded: the page says how many entries it holds and
+    asks; "Replace" makes it the page's file, "Add" puts its entries after
+    the page's (the download then gives the old lines, then the new); the
+    file from before stays on offer until the next save, and the program
+    starts again with the result, as the desktop program starts with it."""
+    first, second = entries("a", "b"), entries("x", "y", "z")
+    files = {}
+    for name, body in (("first.tal", first), ("second.tal", second)):
+        files[name] = os.path.join(native.dir, "..", name)
+        with open(files[name], "wb") as f:
+            f.write(body)
+    started(page, SEAMLESS)
+
+    def load(name, choice):
+        page.driver.find_element("id", "load").send_keys(os.path.abspath(files[name]))
+        page.wait_for("the question", "return !document.getElementById('loadask').hidden")
+        question = page.js("return document.getElementById('loadwhat').textContent")
+        page.js("Module.talmFrames = 0")
+        page.driver.find_element("id", choice).click()
+        page.wait_for("the start after loading", "return window.Module && Module.talmFrames > 0")
+        return question
+
+    q = load("first.tal", "replace")
+    assert q == "first.tal holds 2 entries. Add them to the 0 here, or replace them?", q
+    assert page.data_in_indexeddb(machine) == first
+    assert load("second.tal", "add") == "second.tal holds 3 entries. Add them to the 2 here, or replace them?"
+    assert page.data_in_indexeddb(machine) == first + second, page.data_in_indexeddb(machine)
+
+    def downloaded(button):
+        got = os.path.join(page.downloads, "chrdata.tal")
+        if os.path.exists(got):
+            os.remove(got)
+        page.driver.find_element("id", button).click()
+        end = time.time() + 20
+        while not os.path.exists(got) and time.time() < end:
+            time.sleep(0.1)
+        time.sleep(0.3)
+        return open(got, "rb").read()
+
+    assert downloaded("download") == first + second, "the download after adding"
+    old = downloaded("download-old")
+    assert old == first, ("the file from before the load", old, page.status())
+    assert "Data Load Error" not in page.console(), page.console()
+
+    assert load("first.tal", "replace") == "first.tal holds 2 entries. Add them to the 5 here, or replace them?"
+    assert page.data_in_indexeddb(machine) == first
+    assert downloaded("download-old") == first + second, "the file from before the replace"
+    # The next save ("Exit" after teaching writes the file) takes the offer away.
+    page.input(UNCOVER + STROKE + TEACH_L + EXIT)
+    page.wait_for("the end", "return Module.talmEnded")
+    page.wait_for("the offer withdrawn", "return document.getElementById('download-old').hidden")
+
+
+CASES = {"start": case_start, "teach": case_teach, "locked": case_locked, "sound": case_sound, "break": case_break, "bad_input": case_bad_input,
+         "load": case_load}
 
 
 def main():
