@@ -23,3 +23,10 @@ gtest_discover_tests(record_test TEST_PREFIX "talm.")
 add_executable(moji_nearest_test ${CMAKE_CURRENT_LIST_DIR}/moji_nearest_test.cpp)
 target_link_libraries(moji_nearest_test PRIVATE moji_at GTest::gtest_main)
 gtest_discover_tests(moji_nearest_test TEST_PREFIX "moji.")
+
+# The page's "Load chrdata.tal", built natively.
+add_executable(web_datafile_test ${CMAKE_CURRENT_LIST_DIR}/web_datafile_test.cpp ${CMAKE_SOURCE_DIR}/web/datafile.cpp
+               ${CMAKE_SOURCE_DIR}/talm/datafile.cpp)
+target_include_directories(web_datafile_test PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(web_datafile_test PRIVATE e2e_support moji_at GTest::gtest_main)
+gtest_discover_tests(web_datafile_test)

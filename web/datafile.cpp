@@ -3,7 +3,11 @@
 // file in which the engine finds no entry, say how many it holds, and add its
 // entries after those of the file the page holds. Built into the web pages
 // only; the page calls these between the program's steps.
+#ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#else
+#define EMSCRIPTEN_KEEPALIVE  // tested natively
+#endif
 
 #include <cstdio>
 #include <string>
