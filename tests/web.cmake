@@ -11,7 +11,7 @@ if(TARGET ocr98)
   list(APPEND talm_web_machines ocr98)
 endif()
 foreach(machine ${talm_web_machines})
-  foreach(case start locked teach sound break bad_input load)
+  foreach(case start locked teach sound break bad_input load fit touch)
     add_test(NAME web_${machine}_${case}
              COMMAND ${TALM_WEB_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/web_test.py ${case} ${talm_web_dir} ${machine}
                      $<TARGET_FILE:${machine}>)

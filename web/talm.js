@@ -112,17 +112,35 @@
     Module.talmEnded = true;
   }
 
+  // The canvas at the largest whole factor that fits the room below the
+  // header (each pixel a square, crisp), and on a screen smaller than the
+  // machine's scaled down to fit it whole. TALM_SCALE asks for a factor, as
+  // far as it fits.
   let size = null;
   function fit() {
     if (!size) return;
     const [w, h, set] = size;
     const c = $('screen');
-    const room = Math.min((innerWidth - 16) / w, (innerHeight - c.offsetTop - 8) / h);
-    const s = set || Math.max(1, Math.floor(room));
+    // Measured with the canvas out of the way: a canvas wider than the
+    // screen would widen the page it is measured in.
+    c.style.width = c.style.height = '0px';
+    const top = c.getBoundingClientRect().top + scrollY;
+    const room = Math.min((document.documentElement.clientWidth - 8) / w, (innerHeight - top - 4) / h);
+    const whole = Math.floor(room);
+    const s = set && set <= room ? set : whole >= 1 ? whole : room;
     c.style.width = w * s + 'px';
     c.style.height = h * s + 'px';
+    Module.talmFit = s;
   }
-  addEventListener('resize', fit);
+  // Once more at the next frame: a turned screen may report its new size
+  // only after the event.
+  const refit = () => { fit(); requestAnimationFrame(fit); };
+  addEventListener('resize', refit);
+  addEventListener('orientationchange', refit);
+  if (window.visualViewport) visualViewport.addEventListener('resize', refit);
+  // What appears above the canvas (a status line, a question) moves it.
+  new MutationObserver(fit).observe(document.body, {subtree: true, childList: true, attributes: true,
+                                                     attributeFilter: ['hidden']});
 
   window.Module = {
     thisProgram: dir + '/' + machine,  // the data file lives beside the program
@@ -138,6 +156,84 @@
   if (new URLSearchParams(location.search).get('TALM_MOUSE_CAPTURE') === 'seamless')
     $('hint').textContent = 'The pointer follows your mouse.';
   screen.addEventListener('contextmenu', e => e.preventDefault());
+
+  // Fingers and pens: a contact is the left button pressed where it touches,
+  // held while it moves, let go when it lifts; a pen's barrel button or its
+  // eraser end is the right button (the rubber); two fingers down together
+  // are both buttons (a stroke rubbed out). Absolute, whatever the capture:
+  // a contact takes no pointer lock. The first finger waits a moment for a
+  // second one before it presses.
+  const contacts = new Map();  // pointerId: {x, y}
+  let pen = 0, together = null, spent = false;
+  const TOGETHER_MS = 60;
+  const place = e => {
+    const r = screen.getBoundingClientRect();
+    return [Math.floor((e.clientX - r.left) * screen.width / r.width),
+            Math.floor((e.clientY - r.top) * screen.height / r.height)];
+  };
+  // The pointer is where the first contact is; the others only press.
+  let primary = null;
+  function report(buttons) {
+    const at = contacts.get(primary);
+    if (at && Module._talm_contact) Module._talm_contact(at[0], at[1], buttons);
+  }
+  // Once a finger of two has lifted, the rest draws nothing until all are up.
+  function fingers() {
+    if (together || spent) return 0;
+    return contacts.size >= 2 ? 3 : contacts.size === 1 ? 1 : 0;
+  }
+  // The press is where the first finger came down, even when it has moved
+  // on by the time it is known whether a second one follows.
+  let downAt = null;
+  const pressNow = () => {
+    if (!together) return;
+    clearTimeout(together);
+    together = null;
+    if (contacts.has(primary) && downAt && Module._talm_contact) Module._talm_contact(downAt[0], downAt[1], fingers());
+  };
+  screen.addEventListener('pointerdown', e => {
+    if (e.pointerType === 'mouse') return;
+    e.preventDefault();  // no mouse events after it, no pointer lock
+    screen.focus();
+    try { screen.setPointerCapture(e.pointerId); } catch (err) {}
+    contacts.set(e.pointerId, place(e));
+    if (contacts.size === 1) primary = e.pointerId;
+    if (e.pointerType === 'pen') {
+      pen = e.buttons & (2 | 32) ? 2 : 1;
+      report(pen);
+    } else if (contacts.size === 1) {
+      spent = false;
+      downAt = place(e);
+      together = setTimeout(pressNow, TOGETHER_MS);
+      report(0);
+    } else {
+      pressNow();
+    }
+  });
+  screen.addEventListener('pointermove', e => {
+    if (e.pointerType === 'mouse' || !contacts.has(e.pointerId)) return;
+    e.preventDefault();
+    contacts.set(e.pointerId, place(e));
+    if (e.pointerType === 'pen') {
+      report(pen);
+    } else {
+      pressNow();
+      report(fingers());
+    }
+  });
+  const lifted = e => {
+    if (e.pointerType === 'mouse' || !contacts.has(e.pointerId)) return;
+    e.preventDefault();
+    contacts.set(e.pointerId, place(e));
+    pressNow();
+    report(0);  // every button lets go when a contact lifts
+    contacts.delete(e.pointerId);
+    if (e.pointerId === primary) primary = null;
+    pen = 0;
+    spent = contacts.size > 0;
+  };
+  screen.addEventListener('pointerup', lifted);
+  screen.addEventListener('pointercancel', lifted);
   document.addEventListener('pointerlockchange', () => {
     if (!document.pointerLockElement && $('hint').textContent.startsWith('The pointer')) return;
     $('hint').textContent = document.pointerLockElement === screen

@@ -179,6 +179,13 @@ public:
         if (live_) live_->push(Input::keystroke({Key::ctrl, 'C'}));
     }
 
+    // A finger or a pen on the canvas (the page's Pointer Events): absolute,
+    // as seamless, whatever the capture; `buttons` bit 0 the left button,
+    // bit 1 the right, held while the contact lasts.
+    static void contact(int x, int y, int buttons) {
+        if (live_ && live_->open_) live_->touch(x, y, buttons);
+    }
+
 private:
     static inline Page* live_ = nullptr;
     front::Machine m_;
@@ -188,6 +195,8 @@ private:
     std::vector<uint8_t> px_;
     std::vector<uint32_t> rgba_;
     bool open_ = false;
+    int touch_x_ = -1, touch_y_ = -1;  // the last contact's place
+    bool touching_[2] = {};            // the buttons a contact holds
     bool captured_ = false;
     bool frame_asked_ = false;
     bool force_show_ = true;
@@ -306,6 +315,30 @@ private:
             push(Input::move_to(x, y));
     }
 
+    void touch(int x, int y, int buttons) {
+        x = std::clamp(x, 0, m_.width - 1);
+        y = std::clamp(y, 0, m_.height - 1);
+        bool moved = x != touch_x_ || y != touch_y_;
+        touch_x_ = x;
+        touch_y_ = y;
+        // Presses at the contact's place first, left before right; a move
+        // only when nothing is pressed with it; then what is let go.
+        for (int b = 0; b < 2; ++b) {
+            const bool want = buttons & (1 << b);
+            if (!want || touching_[b]) continue;
+            page_audio_start();
+            push(Input::press_at(b, true, x, y));
+            touching_[b] = true;
+            moved = false;
+        }
+        if (moved) push(Input::move_to(x, y));
+        for (int b = 0; b < 2; ++b) {
+            if ((buttons & (1 << b)) || !touching_[b]) continue;
+            push(Input::press(b, false));
+            touching_[b] = false;
+        }
+    }
+
     static EM_BOOL on_lock(int, const EmscriptenPointerlockChangeEvent* e, void* self) {
         Page* p = static_cast<Page*>(self);
         bool now = e->isActive && !std::strcmp(e->id, "screen");
@@ -354,6 +387,7 @@ private:
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void talm_break() { Page::send_break(); }
+extern "C" EMSCRIPTEN_KEEPALIVE void talm_contact(int x, int y, int buttons) { Page::contact(x, y, buttons); }
 
 namespace front {
 

@@ -30,6 +30,7 @@ try:
     from selenium.webdriver.common.actions.action_builder import ActionBuilder
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.common.actions.mouse_button import MouseButton
+    from selenium.webdriver.common.actions import interaction
 except ImportError:
     print("python3-selenium is not installed")
     sys.exit(SKIP)
@@ -240,6 +241,48 @@ class Page:
                 a.pointer_action.pointer_up()
             a.perform()
             time.sleep(0.1)
+
+    def emulate(self, width, height, phone=False):
+        """The page as a screen of WIDTH by HEIGHT CSS pixels shows it; a
+        phone's has touch."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": phone})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 5})
+
+    def rect(self, id):
+        return self.js("const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+                       "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight]", id)
+
+    def on_screen(self, x, y):
+        """Picture pixel (X, Y) as a point of the viewport, and the picture
+        pixel the page reads there."""
+        left, top, right, bottom, _, _ = self.rect("screen")
+        w, h = self.js("const c = document.getElementById('screen'); return [c.width, c.height]")
+        cx = math.floor(left + (x + 0.5) * (right - left) / w)
+        cy = math.floor(top + (y + 0.5) * (bottom - top) / h)
+        return (cx, cy), (math.floor((cx - left) * w / (right - left)), math.floor((cy - top) * h / (bottom - top)))
+
+    def contacts(self, kind, paths, button=0):
+        """Fingers (or a pen) along PATHS of picture pixels, all together: down
+        at the first point, through the rest, up at the last. The picture
+        pixels the page read along each path."""
+        a = ActionBuilder(self.driver, duration=0)
+        read = []
+        for i, path in enumerate(paths):
+            p = a.add_pointer_input(kind, f"{kind}{i}")
+            got = []
+            for n, (x, y) in enumerate(path):
+                (vx, vy), px = self.on_screen(x, y)
+                got.append(px)
+                p.create_pointer_move(duration=0, x=vx, y=vy, origin="viewport")
+                if n == 0:
+                    p.create_pointer_down(button=button)
+                p.create_pause(0.03)  # the program reads each point
+            p.create_pointer_up(button=button)
+            read.append(got)
+        a.perform()
+        time.sleep(0.2)
+        return read
 
     def data_in_indexeddb(self, machine):
         """chrdata.tal as IndexedDB holds it (Emscripten's IDBFS), or None."""
@@ -479,8 +522,115 @@ def case_load(page, native, machine):
     page.wait_for("the offer withdrawn", "return document.getElementById('download-old').hidden")
 
 
+def line(x1, y1, x2, y2, step=4):
+    n = max(1, (max(abs(x2 - x1), abs(y2 - y1)) + step - 1) // step)
+    return [(x1 + (x2 - x1) * i // n, y1 + (y2 - y1) * i // n) for i in range(n + 1)]
+
+
+def held(points, *buttons):
+    """The replay of a contact along POINTS holding BUTTONS."""
+    steps = [("move",) + tuple(points[0])] + [("down", b) for b in buttons]
+    steps += [("move",) + tuple(p) for p in points[1:]]
+    return steps + [("up", b) for b in buttons]
+
+
+SIZES = [(1920, 1080, False), (800, 600, False), (390, 844, True), (844, 390, True)]
+
+
+def case_fit(page, native, machine):
+    """The canvas at the largest whole factor that fits below the header, and
+    below 1x scaled down to fit: on every screen the whole of the machine's
+    screen (every board button with it) and the header are visible; turning
+    the screen refits at once."""
+    w, h = (640, 480) if machine == "ocrat" else (1024, 768)
+    for width, height, phone in SIZES:
+        page.emulate(width, height, phone)
+        started(page)
+        for turned in (False, True):
+            if turned:
+                page.emulate(height, width, phone)
+                time.sleep(0.3)
+            left, top, right, bottom, vw, vh = page.rect("screen")
+            where = f"{vw}x{vh}"
+            assert left >= 0 and top >= 0 and right <= vw + 0.5 and bottom <= vh + 0.5, (where, left, top, right, bottom)
+            _, htop, _, hbottom, _, _ = page.rect("download")
+            assert htop >= 0 and hbottom <= top, (where, "the header's buttons", htop, hbottom, top)
+            scale = (right - left) / w
+            room = min((vw - 8) / w, (vh - top - 4) / h)
+            want = math.floor(room) if room >= 1 else room
+            assert abs(scale - want) < 1e-3, (where, scale, want)
+            assert abs((bottom - top) / h - scale) < 1e-3, (where, "pixels not square")
+            for x, y in [(385, 98), (385, 118), (385, 138), (385, 158), (535, 457), (535, 237)]:
+                (vx, vy), _ = page.on_screen(x, y)
+                assert 0 <= vx < vw and 0 <= vy < vh, (where, "button", x, y)
+
+
+def case_touch(page, native, machine):
+    """A phone: a finger draws on "TAL1" under it, two fingers together rub a
+    stroke out, a pen draws, its barrel button and its eraser rub; "L" is
+    taught and matched with touch alone. Each time the canvas shows what the
+    replay of the same points shows."""
+    page.emulate(390, 844, True)
+    started(page)
+    steps = []
+
+    def same(what):
+        native.run(steps + [("snap", "now.png")], "touch")
+        page.expect_picture(native.snap("now.png"), what)
+
+    def finger(points, *buttons, kind=interaction.POINTER_TOUCH, button=0):
+        read = page.contacts(kind, [points], button)[0]
+        steps.extend(held(read, *buttons))
+
+    def tap(x, y):
+        finger([(x, y)], "left")
+
+    finger(line(320, 58, 320, 278), "left")
+    tap(430, 210)
+    finger(line(270, 95, 270, 165), "left")
+    same("a finger's stroke on TAL1")
+    two = page.contacts(interaction.POINTER_TOUCH, [[(270, 130)], [(300, 130)]])
+    steps.extend(held(two[0], "left", "right"))
+    same("two fingers rubbed the stroke out")
+    finger(line(250, 100, 250, 160), "left", kind=interaction.POINTER_PEN)
+    same("a pen's stroke")
+    finger(line(240, 120, 260, 120), "right", kind=interaction.POINTER_PEN, button=2)
+    same("the pen's barrel button rubbed")
+    # The eraser end (button 5, which the driver cannot send): the page's own events.
+    read = []
+    for n, (x, y) in enumerate(line(240, 140, 260, 140)):
+        (vx, vy), px = page.on_screen(x, y)
+        read.append(px)
+        kind = "pointerdown" if n == 0 else "pointermove"
+        page.js("document.getElementById('screen').dispatchEvent(new PointerEvent(arguments[0], {pointerId: 7,"
+                " pointerType: 'pen', button: arguments[0] === 'pointerdown' ? 5 : -1, buttons: 32,"
+                " clientX: arguments[1], clientY: arguments[2], bubbles: true, cancelable: true}))", kind, vx, vy)
+        time.sleep(0.03)
+    page.js("document.getElementById('screen').dispatchEvent(new PointerEvent('pointerup', {pointerId: 7,"
+            " pointerType: 'pen', button: 5, buttons: 0, clientX: arguments[0], clientY: arguments[1],"
+            " bubbles: true}))", *page.on_screen(*line(240, 140, 260, 140)[-1])[0])
+    time.sleep(0.2)
+    steps.extend(held(read, "right"))
+    same("the pen's eraser rubbed")
+
+    # "L" taught and matched by touch: Clear, the L, "Regist", its cell, "Ok";
+    # Clear, the L again, "Match".
+    def el():
+        finger(line(240, 100, 240, 160) + line(240, 160, 280, 160)[1:], "left")
+
+    tap(385, 138)
+    el()
+    tap(385, 118)
+    tap(312, 198)  # "L" in the grid: row 0, column 11
+    tap(385, 98)
+    tap(385, 138)
+    el()
+    tap(385, 98)
+    same("L taught and matched by touch")
+
+
 CASES = {"start": case_start, "teach": case_teach, "locked": case_locked, "sound": case_sound, "break": case_break, "bad_input": case_bad_input,
-         "load": case_load}
+         "load": case_load, "fit": case_fit, "touch": case_touch}
 
 
 def main():
