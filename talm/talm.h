@@ -19,6 +19,7 @@ constexpr int BAD_USE = 2;
 struct Args {
     std::string data = "chrdata.tal";
     int candidates = 0;
+    bool json = false;
     std::vector<std::string> words;
 };
 
@@ -43,10 +44,17 @@ struct DataFile {
 bool ReadDataFile(const std::string& path, DataFile* out, std::string* error);
 // Loads the file into the engine's table as the boards do; false with a reason.
 bool LoadTable(const std::string& path, std::string* error);
+// The same, or an empty table when the file is not there yet.
+bool LoadTableOrNone(const std::string& path, std::string* error);
+// Saves what was taught since the load as the boards do; false with a reason.
+bool SaveTable(const std::string& path, std::string* error);
 
 int List(const Args& a);
 int Remove(const Args& a);
 int Read(const Args& a);
+int Check(const Args& a);
+int Teach(const Args& a);
+int Add(const Args& a);
 
 void Complain(const std::string& message);  // "talm: message" on standard error
 
