@@ -57,7 +57,14 @@ bool LoadTableOrNone(const std::string& path, std::string* error) {
         CharCount = LoadCount = 0;
         return true;
     }
-    return LoadTable(path, error);
+    if (!LoadTable(path, error)) return false;
+    // What is saved goes after the file's bytes: a file with bytes but no
+    // entry is no data file, and is left alone.
+    if (CharCount == 0 && ::stat(path.c_str(), &st) == 0 && st.st_size > 0) {
+        *error = path + ": not a data file (no entry in it); nothing written";
+        return false;
+    }
+    return true;
 }
 
 bool SaveTable(const std::string& path, std::string* error) {

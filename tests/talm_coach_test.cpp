@@ -281,6 +281,8 @@ TEST(TalmCoach, BadInputIsOneLineAndStatus1BadUseIsUsageAndStatus2NothingWritten
         {"teach l stroke.png text.png", 1, "text.png: not a PNG image libpng can read"},
         {"teach l stroke.png missing.png", 1, "missing.png: cannot open the image"},
         {"teach --data . l stroke.png", 1, ".: cannot read the data file"},
+        {"teach --data stroke.png l stroke.png", 1, "stroke.png: not a data file"},
+        {"add --data text.png chrdata.tal", 1, "text.png: not a data file"},
         {"teach --data full.tal l stroke.png", 1, "full.tal: holds 1024 entries; 1 more would pass the 1024"},
         {"add missing.tal", 1, "missing.tal: cannot open the data file"},
         {"add chrdata.tal empty.tal", 1, "empty.tal: no entry to add"},
@@ -303,6 +305,7 @@ TEST(TalmCoach, BadInputIsOneLineAndStatus1BadUseIsUsageAndStatus2NothingWritten
         EXPECT_EQ(mine, e2e::read_file(dir + "/chrdata.tal")) << c.args;
         EXPECT_EQ("", e2e::read_file(dir + "/empty.tal")) << c.args;
         EXPECT_EQ(full, e2e::read_file(dir + "/full.tal")) << c.args;
+        EXPECT_EQ("not an image\n", e2e::read_file(dir + "/text.png")) << c.args;
     }
     for (const char* help : {"check --help", "teach --help", "add --help"}) {
         const Output r = Talm(dir, help);
