@@ -15,7 +15,7 @@ build="$root/build-web"
 out="$root/out/web"
 emcmake cmake -S "$root" -B "$build" -DTALM_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 mkdir -p "$out"
-cp "$root/web/index.html" "$root/web/talm.js" "$root/web/talm.css" "$out/"
+cp "$root/web/index.html" "$root/web/talm.js" "$root/web/coach.js" "$root/web/talm.css" "$out/"
 for m in ocrat ocr98; do
     # Every machine gets its page; one not built yet says so on the page.
     sed "s/@MACHINE@/$m/g" "$root/web/machine.html" >"$out/$m.html"
@@ -28,6 +28,10 @@ for m in ocrat ocr98; do
         echo "web.sh: $m is not part of this tree yet; $m.html says so"
     fi
 done
+# The page's check (talm check and remove), one module for both pages.
+rm -f "$out/talmcheck.js" "$out/talmcheck.wasm"
+cmake --build "$build" --target talmcheck -j4
+cp "$build/talm/talmcheck.js" "$build/talm/talmcheck.wasm" "$out/"
 echo "web.sh: built $out"
 if [ "$serve" = 1 ]; then
     echo "serving $out on http://127.0.0.1:8000/ (Ctrl-C stops)"

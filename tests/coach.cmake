@@ -5,3 +5,13 @@ target_compile_definitions(talm_coach_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocr
                            TALM_TALM="$<TARGET_FILE:talm>")
 add_dependencies(talm_coach_test ocrat ocr98 talm)
 gtest_discover_tests(talm_coach_test TEST_PREFIX "talm." DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+
+# The page's panel in headless Chromium, against talm on the native file
+# (skipped without the web build or the browser).
+find_program(TALM_COACH_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+foreach(machine ocrat ocr98)
+  add_test(NAME web_${machine}_coach
+           COMMAND ${TALM_COACH_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/coach_test.py ${CMAKE_SOURCE_DIR}/out/web ${machine}
+                   $<TARGET_FILE:${machine}> $<TARGET_FILE:talm>)
+  set_tests_properties(web_${machine}_coach PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endforeach()
