@@ -68,7 +68,7 @@ void Conflicts(CheckReport* out) {
 
 std::string Ch(int c) { return std::string(1, char(c)); }
 
-std::string Quoted(int c) { return "'" + Ch(c) + "'"; }
+std::string Quoted(int c) { return std::string("'") + char(c) + "'"; }
 
 std::string Share(int k, int n) {
     const int tenths = (k * 1000 + n / 2) / n;
@@ -90,22 +90,22 @@ void Advise(CheckReport* r) {
     }
     if (!r->suspects.empty()) {
         std::string s = "Look at ";
-        std::string numbers;
         const std::size_t n = std::min<std::size_t>(r->suspects.size(), 3);
         for (std::size_t i = 0; i < n; ++i) {
             const Reading& e = r->suspects[i];
-            s += (i ? ", " : n > 1 ? "entries " : "entry ") + std::to_string(e.entry) + " (taught as " + Quoted(e.ch) +
-                 ", reads as " + Quoted(e.read) + ")";
-            numbers += " " + std::to_string(e.entry);
+            s += i ? ", " : n > 1 ? "entries " : "entry ";
+            s += std::to_string(e.entry) + " (taught as " + Quoted(e.ch) + ", reads as " + Quoted(e.read) + ")";
         }
-        a.push_back(s + ": one taught under the wrong character is best taken out (talm remove" + numbers + ").");
+        if (n > 1) s += ", the likeliest first";
+        a.push_back(s + ": one taught under the wrong character is best taken out (talm remove " +
+                    std::to_string(r->suspects[0].entry) + (n > 1 ? " for the first" : "") + ").");
     }
     std::string single, weak;
     int singles = 0, weaks = 0;
     for (const auto& [ch, t] : r->characters) {
-        if (t.entries == 1 && singles++ < 8) single += (single.empty() ? "" : " ") + Ch(ch);
+        if (t.entries == 1 && singles++ < 8) (single += single.empty() ? "" : " ") += char(ch);
         // Below two in three read right: the character needs more samples.
-        if (t.entries > 1 && t.correct * 3 < t.entries * 2 && weaks++ < 8) weak += (weak.empty() ? "" : " ") + Ch(ch);
+        if (t.entries > 1 && t.correct * 3 < t.entries * 2 && weaks++ < 8) (weak += weak.empty() ? "" : " ") += char(ch);
     }
     if (singles) a.push_back("Teach more of " + single + (singles > 8 ? " ..." : "") +
                              ": with one entry a character cannot be checked, and one sample reads about 9 times in 10.");
@@ -123,7 +123,7 @@ void Advise(CheckReport* r) {
     if (!pairs.empty()) a.push_back("Write " + apart + " apart on purpose, and teach them again.");
     if (!copies.empty()) {
         std::string numbers;
-        for (std::size_t i = 0; i < copies.size() && i < 8; ++i) numbers += " " + std::to_string(copies[i]->second);
+        for (std::size_t i = 0; i < copies.size() && i < 8; ++i) numbers += ' ' + std::to_string(copies[i]->second);
         a.push_back(std::to_string(copies.size()) + (copies.size() == 1 ? " entry is a copy" : " entries are copies") +
                     " of another under the same character, a slot spent for nothing (talm remove" + numbers +
                     (copies.size() > 8 ? " ..." : "") + ").");
@@ -228,23 +228,26 @@ std::string OrNull(int entry, int value) { return entry ? Num(value) : "null"; }
 }  // namespace
 
 std::string CheckJson(const CheckReport& r) {
-    std::string s = "{\"entries\":" + Num(r.entries) + ",\"estimable\":" + Num(r.estimable) +
+    std::string s = std::string("{\"entries\":") + Num(r.entries) + ",\"estimable\":" + Num(r.estimable) +
                     ",\"correct\":" + Num(r.correct) + ",\"characters\":{";
     bool first = true;
     for (const auto& [ch, t] : r.characters) {
-        s += (first ? "" : ",") + JsonChar(ch) + ":{\"entries\":" + Num(t.entries) + ",\"correct\":" + Num(t.correct) + "}";
+        if (!first) s += ',';
+        s += JsonChar(ch) + ":{\"entries\":" + Num(t.entries) + ",\"correct\":" + Num(t.correct) + "}";
         first = false;
     }
     s += "},\"confusions\":[";
     for (std::size_t i = 0; i < r.confusions.size(); ++i) {
         const Confusion& c = r.confusions[i];
-        s += (i ? "," : "") + std::string("{\"taught\":") + JsonChar(c.taught) + ",\"read\":" + JsonChar(c.read) +
+        if (i) s += ',';
+        s += std::string("{\"taught\":") + JsonChar(c.taught) + ",\"read\":" + JsonChar(c.read) +
              ",\"count\":" + Num(c.count) + "}";
     }
     s += "],\"suspects\":[";
     for (std::size_t i = 0; i < r.suspects.size(); ++i) {
         const Reading& e = r.suspects[i];
-        s += (i ? "," : "") + std::string("{\"entry\":") + Num(e.entry) + ",\"char\":" + JsonChar(e.ch) +
+        if (i) s += ',';
+        s += std::string("{\"entry\":") + Num(e.entry) + ",\"char\":" + JsonChar(e.ch) +
              ",\"nearest\":" + Num(e.nearest) + ",\"nearest_char\":" + JsonChar(e.read) +
              ",\"distance\":" + Num(e.distance) + ",\"own\":" + OrNull(e.own, e.own) +
              ",\"own_distance\":" + OrNull(e.own, e.own_distance) + "}";
@@ -252,7 +255,8 @@ std::string CheckJson(const CheckReport& r) {
     s += "],\"conflicts\":[";
     for (std::size_t i = 0; i < r.conflicts.size(); ++i) {
         const Conflict& c = r.conflicts[i];
-        s += (i ? "," : "") + std::string("{\"entries\":[") + Num(c.first) + "," + Num(c.second) + "],\"chars\":[" +
+        if (i) s += ',';
+        s += std::string("{\"entries\":[") + Num(c.first) + "," + Num(c.second) + "],\"chars\":[" +
              JsonChar(c.first_ch) + "," + JsonChar(c.second_ch) + "]}";
     }
     return s + "]}\n";
@@ -260,25 +264,3 @@ std::string CheckJson(const CheckReport& r) {
 
 }  // namespace talm
 
-// The command itself: the data file loaded as the boards load it.
-#include "talm/talm.h"
-
-namespace talm {
-
-int Check(const Args& a) {
-    std::string error;
-    if (!LoadTable(a.data, &error)) {
-        Complain(error);
-        return BAD_INPUT;
-    }
-    if (CharCount == 0) {
-        Complain(a.data + ": no entry to check (nothing taught, or not a data file)");
-        return BAD_INPUT;
-    }
-    const CheckReport r = CheckTable();
-    const std::string s = a.json ? CheckJson(r) : CheckText(r);
-    std::fwrite(s.data(), 1, s.size(), stdout);
-    return 0;
-}
-
-}  // namespace talm
