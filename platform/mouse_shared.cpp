@@ -1,8 +1,9 @@
-// The mouse services both machines share, over the INT 33h driver in either
-// of its dialects: the register block, the driver's answers, speed and ranges.
+// The part of the mouse services that MOUSELIB (PC/AT) and GAMOUSE (PC-9801)
+// share, over the INT 33h driver in either of its dialects: the register
+// block, the driver's answers, speed and ranges.
 #include <cstdint>
 
-#include "mouse_driver.h"
+#include "mouse_shared.h"
 #include "mouselib.h"
 
 unsigned mp_nomal[16] = {0x8000, 0xC000, 0xA000, 0x9000, 0x8800, 0x8400, 0x8200, 0x8100,
@@ -10,7 +11,7 @@ unsigned mp_nomal[16] = {0x8000, 0xC000, 0xA000, 0x9000, 0x8800, 0x8400, 0x8200,
 unsigned mp_bunsyo[16] = {0xFFFF, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x803F, 0x8022,
                           0x8024, 0x8028, 0xFFF0, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
 
-namespace mousedrv {
+namespace mouse_shared {
 
 int MOUSE_FLAG = 0;
 dos::REGS mp;
@@ -23,11 +24,11 @@ void reset() {
     MOUSE_FLAG = int16_t(mp.ax);
 }
 
-}  // namespace mousedrv
+}  // namespace mouse_shared
 
-using mousedrv::MOUSE_FLAG;
-using mousedrv::mp;
-using mousedrv::mps;
+using mouse_shared::MOUSE_FLAG;
+using mouse_shared::mp;
+using mouse_shared::mps;
 
 namespace {
 
