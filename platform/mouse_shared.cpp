@@ -49,8 +49,6 @@ int mouse_maker() {
     return mp.ax == 3 ? 77 : 78;
 }
 
-
-
 void getmousexy(int* x, int* y) {
     if (MOUSE_FLAG == 0) {
         // No driver, no pointer: a fixed position, so that whatever another
@@ -78,27 +76,26 @@ int mouserkey() {
     return sword(mp.bx) == -1 || (ax == 3 && (mp.bx & 2)) ? 1 : 0;
 }
 
-
 void mousespeed(int n) {
     mp.cx = mp.dx = uint16_t(n);
     mouse(0x0F);
 }
 
-void setmouserangex(int x1, int x2) {
+namespace {
+
+// Each dialect has its own pair of range functions.
+void set_range(int lo, int hi, int microsoft_function, int nec_function) {
     int maker = mouse_maker();
     if (maker == 0) return;
-    mp.cx = uint16_t(x1);
-    mp.dx = uint16_t(x2);
-    mouse(maker == 77 ? 7 : 0x10);
+    mp.cx = uint16_t(lo);
+    mp.dx = uint16_t(hi);
+    mouse(maker == 77 ? microsoft_function : nec_function);
 }
 
-void setmouserangey(int y1, int y2) {
-    int maker = mouse_maker();
-    if (maker == 0) return;
-    mp.cx = uint16_t(y1);
-    mp.dx = uint16_t(y2);
-    mouse(maker == 77 ? 8 : 0x11);
-}
+}  // namespace
+
+void setmouserangex(int x1, int x2) { set_range(x1, x2, 7, 0x10); }
+void setmouserangey(int y1, int y2) { set_range(y1, y2, 8, 0x11); }
 
 void mousexy(int x, int y) {
     mp.cx = uint16_t(x);

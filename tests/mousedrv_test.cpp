@@ -11,31 +11,20 @@
 #include "machine/mouse/mousedrv.h"
 #include "machine/pc98/pc98.h"
 #include "machine/pcat/pcat.h"
+#include "tests/support/int33.h"
 
 namespace {
 
 using mousedrv::MouseDriver;
 
-dos::REGS int33(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, dos::SREGS* s = nullptr) {
-    dos::REGS r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    dos::SREGS local;
-    dos::int86x(0x33, &r, &r, s ? s : &local);
-    return r;
-}
-
-int x_now() {
+// The pointer's position as the driver keeps it.
+struct At {
     int x, y;
-    mousedrv::mouse_position(&x, &y);
-    return x;
-}
-int y_now() {
-    int x, y;
-    mousedrv::mouse_position(&x, &y);
-    return y;
+};
+At at() {
+    At a;
+    mousedrv::mouse_position(&a.x, &a.y);
+    return a;
 }
 
 // The movement handler as a program installs it, and what it was called with.
@@ -164,30 +153,30 @@ TEST_P(Driver, ResetPutsThePointerBackAndForgetsTheProgramsSettings) {
     mousedrv::mouse_move_to(10, 10);
     mousedrv::mouse_button(0, true);
     EXPECT_EQ(int33(0).ax, 0xFFFF);
-    EXPECT_EQ(x_now(), cx());
-    EXPECT_EQ(y_now(), cy());
+    EXPECT_EQ(at().x, cx());
+    EXPECT_EQ(at().y, cy());
     EXPECT_EQ(mousedrv::mouse_rate_x(), 8);
     EXPECT_EQ(int33(5, 0).bx, 0);
     // The hand still holds the button; the handler is gone.
     EXPECT_EQ(int33(3).bx, 1);
     calls.clear();
     mousedrv::mouse_move_to(GetParam().width - 1, 0);
-    EXPECT_EQ(x_now(), GetParam().width - 1);
+    EXPECT_EQ(at().x, GetParam().width - 1);
     EXPECT_TRUE(calls.empty());
 }
 
 TEST_P(Driver, MickeysBecomePixelsAtTheRateWithRemainderKept) {
     int33(0x0F, 0, 16, 4);  // 16 mickeys per 8 pixels across, 4 down
     mousedrv::mouse_move_by(10, 1);
-    EXPECT_EQ(x_now(), cx() + 5);
-    EXPECT_EQ(y_now(), cy() + 2);
+    EXPECT_EQ(at().x, cx() + 5);
+    EXPECT_EQ(at().y, cy() + 2);
     mousedrv::mouse_move_by(1, 0);
     mousedrv::mouse_move_by(1, 0);  // two mickeys at 16 a 8 pixels: one pixel, nothing lost
-    EXPECT_EQ(x_now(), cx() + 6);
+    EXPECT_EQ(at().x, cx() + 6);
     mousedrv::mouse_move_by(-3, 0);  // 1.5 pixels: one now, the half kept
-    EXPECT_EQ(x_now(), cx() + 5);
+    EXPECT_EQ(at().x, cx() + 5);
     mousedrv::mouse_move_by(-1, 0);
-    EXPECT_EQ(x_now(), cx() + 4);
+    EXPECT_EQ(at().x, cx() + 4);
     EXPECT_EQ(mousedrv::mouse_rate_x(), 16);
     EXPECT_EQ(mousedrv::mouse_rate_y(), 4);
     int33(0x0F, 0, 0, 0);  // nonsense rate: kept at 1
@@ -197,14 +186,14 @@ TEST_P(Driver, MickeysBecomePixelsAtTheRateWithRemainderKept) {
 TEST_P(Driver, RangesAndSetPositionClamp) {
     int33(7, 0, 300, 100);
     int33(8, 0, 10, 20);
-    EXPECT_EQ(x_now(), 300);
-    EXPECT_EQ(y_now(), 20);
+    EXPECT_EQ(at().x, 300);
+    EXPECT_EQ(at().y, 20);
     int33(4, 0, uint16_t(-5), 1000);
-    EXPECT_EQ(x_now(), 100);
-    EXPECT_EQ(y_now(), 20);
+    EXPECT_EQ(at().x, 100);
+    EXPECT_EQ(at().y, 20);
     int33(0x10, 0, 0, 5);  // the NEC function means nothing to this driver
     mousedrv::mouse_move_to(50, 15);
-    EXPECT_EQ(x_now(), 100);
+    EXPECT_EQ(at().x, 100);
 }
 
 TEST_P(Driver, PressCountSinceLastCall) {
@@ -296,7 +285,7 @@ TEST_P(Driver, HandlerIsNotEnteredAgainFromInside) {
         inside = Inside::nothing;
         ASSERT_EQ(calls.size(), 1u) << int(c.what);
         EXPECT_EQ(calls[0].cx, 400);
-        EXPECT_EQ(x_now(), c.x) << int(c.what);
+        EXPECT_EQ(at().x, c.x) << int(c.what);
         EXPECT_EQ(int33(3).bx, c.buttons) << int(c.what);
         // The next movement is reported again.
         mousedrv::mouse_move_to(10, 10);

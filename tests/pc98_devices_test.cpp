@@ -13,19 +13,9 @@
 #include "machine/pc98/ga.h"
 #include "machine/pc98/pc98.h"
 #include "machine/pc98/ports.h"
+#include "tests/support/int33.h"
 
 namespace {
-
-dos::REGS int33(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, dos::SREGS* s = nullptr) {
-    dos::REGS r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    dos::SREGS local;
-    dos::int86x(0x33, &r, &r, s ? s : &local);
-    return r;
-}
 
 struct Machine98 : testing::Test {
     void SetUp() override {

@@ -6,6 +6,7 @@
 
 #include "machine/dos/dos.h"
 #include "machine/pcat/pcat.h"
+#include "tests/support/int33.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ void paint_noise(unsigned seed) {
     pcat::Picture& p = pcat::picture();
     for (int y = 0; y < HEIGHT; ++y)
         for (int x = 0; x < WIDTH; ++x) p.set(x, y, uint8_t(rng() & 15));
-}
-
-dos::REGS int33(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, dos::SREGS* s = nullptr) {
-    dos::REGS r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    dos::SREGS local;
-    dos::int86x(0x33, &r, &r, s ? s : &local);
-    return r;
 }
 
 struct Mouse : testing::Test {
