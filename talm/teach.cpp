@@ -80,24 +80,25 @@ int Teach(const Args& a) {
         return BAD_INPUT;
     }
     std::string error;
-    std::vector<Grey> images(a.words.size() - 1);
-    for (std::size_t i = 0; i < images.size(); ++i)
-        if (!LoadGrey(a.words[i + 1], &images[i], &error)) {
-            Complain(error);
-            return BAD_INPUT;
-        }
     if (!LoadTableOrNone(a.data, &error)) {
         Complain(error);
         return BAD_INPUT;
     }
     SetCHR_COLOR(0);  // the ink of the drawing areas, as the program sets it
+    // One image at a time: only its features are kept.
     struct Taught {
         std::size_t image;
         CHR_FEATURE f;
     };
     std::vector<Taught> taught;
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        Draw(images[i]);
+    const std::size_t images = a.words.size() - 1;
+    for (std::size_t i = 0; i < images; ++i) {
+        Grey g;
+        if (!LoadGrey(a.words[i + 1], &g, &error)) {
+            Complain(error);
+            return BAD_INPUT;
+        }
+        Draw(g);
         if (!Inked(TAL1)) continue;
         Taught& t = taught.emplace_back();
         t.image = i;
@@ -115,7 +116,7 @@ int Teach(const Args& a) {
         return BAD_INPUT;
     }
     std::size_t next = 0;
-    for (std::size_t i = 0; i < images.size(); ++i) {
+    for (std::size_t i = 0; i < images; ++i) {
         if (next < taught.size() && taught[next].image == i) {
             PrintEntry(first + int(next) + 1, ch[0], taught[next].f);
             ++next;
