@@ -284,6 +284,8 @@ TEST(TalmCoach, BadInputIsOneLineAndStatus1BadUseIsUsageAndStatus2NothingWritten
         {"teach --data stroke.png l stroke.png", 1, "stroke.png: not a data file"},
         {"add --data text.png chrdata.tal", 1, "text.png: not a data file"},
         {"teach --data full.tal l stroke.png", 1, "full.tal: holds 1024 entries; 1 more would pass the 1024"},
+        {"teach --data nofolder/chrdata.tal l stroke.png", 1, "nofolder/chrdata.tal: cannot write the data file"},
+        {"add --data nofolder/chrdata.tal chrdata.tal", 1, "nofolder/chrdata.tal: cannot write the data file"},
         {"add missing.tal", 1, "missing.tal: cannot open the data file"},
         {"add chrdata.tal empty.tal", 1, "empty.tal: no entry to add"},
         {"add --data empty.tal stroke.png", 1, "stroke.png: no entry to add"},

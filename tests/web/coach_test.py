@@ -7,7 +7,8 @@ Two l and three - are taught on TAL1 through the page, the last - drawn as
 an l. After "Exit" the panel beside the canvas shows what talm check says of
 the same file taught by the native machine: the estimate, each character's
 count, the planted label among the suspects; its "Remove" takes that entry
-from the stored file as talm remove does. Exit status 77: no web build or no
+from the stored file as talm remove does. Loading the file again shows its
+check once the program has started with it. Exit status 77: no web build or no
 browser (skipped).
 """
 import json
@@ -81,6 +82,19 @@ def case_coach(page, native, machine, program):
     assert p["chars"] == {c: f"{c} {t['entries']}" for c, t in after["characters"].items()}, p["chars"]
     assert PLANTED not in [e for e, _ in p["suspects"]] or any(s["entry"] == PLANTED for s in after["suspects"]), p
     assert p["suspects"] == [[s["entry"], "Remove"] for s in after["suspects"][:5]], p["suspects"]
+
+    # A file loaded from the desktop: the program starts again with it, and
+    # the panel shows its check beside the canvas.
+    page.js("window.talmBefore = true")
+    page.driver.find_element("id", "again").click()
+    page.wait_for("the start again", "return !window.talmBefore && window.Module && Module.talmFrames > 0")
+    assert page.js("return document.getElementById('coach').hidden"), "a panel at a plain start"
+    page.driver.find_element("id", "load").send_keys(os.path.join(native.dir, "chrdata.tal"))
+    page.wait_for("the check after the load", "return window.Module && Module.talmFrames > 0 && Module.talmChecked > 0")
+    assert page.data_in_indexeddb(machine) == taught, "the loaded file is not stored as it is"
+    p = panel(page)
+    assert p["estimate"] == text[0] and p["suspects"][0] == [PLANTED, "Remove"], p
+    assert page.js("return getComputedStyle(document.getElementById('screen')).display") != "none"
 
 
 def main():
