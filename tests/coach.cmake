@@ -15,3 +15,8 @@ foreach(machine ocrat ocr98)
                    $<TARGET_FILE:${machine}> $<TARGET_FILE:talm>)
   set_tests_properties(web_${machine}_coach PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endforeach()
+
+# check against matching itself, in one process.
+add_executable(check_matching_test ${CMAKE_CURRENT_LIST_DIR}/check_matching_test.cpp ${CMAKE_SOURCE_DIR}/talm/check.cpp)
+target_link_libraries(check_matching_test PRIVATE moji_at GTest::gtest_main)
+gtest_discover_tests(check_matching_test TEST_PREFIX "talm.")
