@@ -100,15 +100,27 @@ window.talmCoach = (function () {
 
   // The entry goes from the stored file whole or not at all: the new file is
   // written beside it and renamed over it, then stored as every save is.
+  // Numbers change once an entry is gone: one removal at a time, and the
+  // buttons of the check it was chosen from are gone before the next.
+  let busy = false;
   async function remove(entry) {
-    const m = await load();
-    const FS = window.Module.FS;
-    m.FS.writeFile(copy, FS.readFile(data));
-    const r = run(m, 'talm_remove', entry);
-    if (r.status) { say(r.lines.join(' ')); return; }
-    FS.writeFile(data + '.new', m.FS.readFile(copy));
-    FS.rename(data + '.new', data);
-    await show();
+    if (busy) return;
+    busy = true;
+    for (const b of $('coach').querySelectorAll('button')) b.disabled = true;
+    try {
+      const m = await load();
+      const FS = window.Module.FS;
+      m.FS.writeFile(copy, FS.readFile(data));
+      const r = run(m, 'talm_remove', entry);
+      if (r.status) { say(r.lines.join(' ')); return; }
+      FS.writeFile(data + '.new', m.FS.readFile(copy));
+      FS.rename(data + '.new', data);
+      await show();
+    } catch (e) {
+      say('The entry could not be removed: ' + e.message);
+    } finally {
+      busy = false;
+    }
   }
 
   return {show: show};
