@@ -28,6 +28,7 @@ for m in ocrat ocr98; do
         echo "web.sh: $m is not part of this tree yet; $m.html says so"
     fi
 done
+"$root/web/offline.sh" "$out"  # manifests, icons and the offline cache's worker
 echo "web.sh: built $out"
 if [ "$serve" = 1 ]; then
     echo "serving $out on http://127.0.0.1:8000/ (Ctrl-C stops)"
