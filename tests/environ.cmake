@@ -8,8 +8,8 @@ endforeach()
 
 # End to end: a small program of its own on the PC/AT machine, replayed
 # headless with snapshots.
-add_executable(envdemo ${CMAKE_CURRENT_LIST_DIR}/envdemo/envdemo.cpp ${CMAKE_SOURCE_DIR}/machine/pcat/boot.cpp)
-target_link_libraries(envdemo PRIVATE environ_at front)
+talm_program(envdemo at ${CMAKE_CURRENT_LIST_DIR}/envdemo/envdemo.cpp)
+target_link_libraries(envdemo PRIVATE environ_at)
 add_executable(environ_e2e_test ${CMAKE_CURRENT_LIST_DIR}/environ_e2e_test.cpp)
 target_link_libraries(environ_e2e_test PRIVATE e2e_support GTest::gtest_main)
 target_compile_definitions(environ_e2e_test PRIVATE ENVDEMO="$<TARGET_FILE:envdemo>")

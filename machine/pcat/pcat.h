@@ -43,7 +43,7 @@ int mouse_hide_count();  // 0 shown, below 0 hidden
 // Puts one BIOS word (scan << 8 | character) into the key buffer; false when
 // the buffer is full (the BIOS then beeps).
 bool key_push(uint16_t word);
-// A key as an input script names it (see HOST.md); false for an unknown name.
+// A key as an input script names it (the README lists them); false for an unknown name.
 bool key_named(const char* name);
 // The BIOS word for a key name; 0 when unknown. Ctrl-C and Ctrl-Break give 0
 // and raise the break instead (key_named does that).
