@@ -1,16 +1,8 @@
-# The machine below the system: DOS, the PC/AT's devices, PLIO and MOUSELIB,
-# the front ends and the echo program's end-to-end runs.
+# What both machines share: DOS, the front ends (replay, window, recorder),
+# the start, and the echo program's end-to-end runs.
 add_executable(dos_test ${CMAKE_CURRENT_LIST_DIR}/dos_test.cpp)
 target_link_libraries(dos_test PRIVATE dos GTest::gtest_main)
 gtest_discover_tests(dos_test)
-
-add_executable(pcat_devices_test ${CMAKE_CURRENT_LIST_DIR}/pcat_devices_test.cpp)
-target_link_libraries(pcat_devices_test PRIVATE pcat GTest::gtest_main)
-gtest_discover_tests(pcat_devices_test)
-
-add_executable(platform_test ${CMAKE_CURRENT_LIST_DIR}/platform_test.cpp)
-target_link_libraries(platform_test PRIVATE platform_at GTest::gtest_main)
-gtest_discover_tests(platform_test)
 
 # The echo program: graphics, the font and the event layer, nothing more.
 talm_program(echo_events at ${CMAKE_CURRENT_LIST_DIR}/echo/echo.cpp)
@@ -40,3 +32,18 @@ target_compile_definitions(start_test PRIVATE START_PROBE_AT="$<TARGET_FILE:star
                            START_PROBE_98="$<TARGET_FILE:start_probe_98>")
 add_dependencies(start_test start_probe_at start_probe_98)
 gtest_discover_tests(start_test PROPERTIES TIMEOUT 120)
+
+# Recording in the window, replayed to the same screens.
+add_executable(xwd_same ${CMAKE_CURRENT_LIST_DIR}/xwd_same.cpp)
+target_include_directories(xwd_same PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(xwd_same PRIVATE PNG::PNG)
+
+# X and SDL keep allocations until exit: leak reports there are not ours.
+foreach(prog ocrat ocr98)
+  add_test(NAME record_window_${prog} COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/record_window_test.sh $<TARGET_FILE:${prog}> $<TARGET_FILE:xwd_same>)
+  set_tests_properties(record_window_${prog} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)
+endforeach()
+
+add_executable(record_test ${CMAKE_CURRENT_LIST_DIR}/record_test.cpp)
+target_link_libraries(record_test PRIVATE e2e_support front GTest::gtest_main)
+gtest_discover_tests(record_test TEST_PREFIX "talm.")
