@@ -5,7 +5,8 @@
 
 front::Machine front::power_on(const char* mouse) {
     pc98::MouseDriver driver;
-    if (!pc98::mouse_driver_named(mouse, &driver)) bad_setting("TALM_MOUSE", mouse, "nec, ms or none");
+    if (!mousedrv::mouse_driver_named(mouse, pc98::DEFAULT_MOUSE, &driver))
+        bad_setting("TALM_MOUSE", mouse, "nec, ms or none");
     pc98::reset(driver);
     return pc98::front_machine();
 }

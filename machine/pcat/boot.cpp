@@ -5,7 +5,8 @@
 
 front::Machine front::power_on(const char* mouse) {
     pcat::MouseDriver driver;
-    if (!pcat::mouse_driver_named(mouse, &driver)) bad_setting("TALM_MOUSE", mouse, "ms, nec or none");
+    if (!mousedrv::mouse_driver_named(mouse, pcat::DEFAULT_MOUSE, &driver))
+        bad_setting("TALM_MOUSE", mouse, "ms, nec or none");
     pcat::reset(driver);
     return pcat::front_machine();
 }

@@ -7,18 +7,6 @@
 
 namespace pcat {
 
-bool mouse_driver_named(const char* name, MouseDriver* d) {
-    if (!name || !*name || !std::strcmp(name, "ms"))
-        *d = MouseDriver::ms;
-    else if (!std::strcmp(name, "nec"))
-        *d = MouseDriver::nec;
-    else if (!std::strcmp(name, "none"))
-        *d = MouseDriver::none;
-    else
-        return false;
-    return true;
-}
-
 front::Machine front_machine() {
     front::Machine m;
     m.name = "ocrat";

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "machine/dos/dos.h"
+#include "machine/mouse/mousedrv.h"
 #include "machine/pcat/picture.h"
 
 namespace front {
@@ -22,20 +23,19 @@ extern const uint8_t PALETTE[16][3];
 
 // ---- mouse (INT 33h) --------------------------------------------------------
 
-enum class MouseDriver { none, ms, nec };
+// The driver both machines load; this one draws the pointer into the picture.
+using mousedrv::MouseDriver;
+constexpr MouseDriver DEFAULT_MOUSE = MouseDriver::ms;
 // Installs the driver at INT 33h (or none); fresh state, pointer hidden.
 void install_mouse(MouseDriver d);
-MouseDriver mouse_driver();
-
-// What the hand does: absolute pointer position (clamped to the driver's
-// range), relative motion in mickeys (turned into pixels at the rate set with
-// function 0Fh), buttons (0 left, 1 right).
-void mouse_move_to(int x, int y);
-void mouse_move_by(int mickeys_x, int mickeys_y);
-void mouse_button(int button, bool down);
-void mouse_position(int* x, int* y);
-int mouse_rate_x();  // mickeys per 8 pixels, as last set
-int mouse_rate_y();
+using mousedrv::mouse_driver;
+// What the hand does (see mousedrv.h).
+using mousedrv::mouse_button;
+using mousedrv::mouse_move_by;
+using mousedrv::mouse_move_to;
+using mousedrv::mouse_position;
+using mousedrv::mouse_rate_x;
+using mousedrv::mouse_rate_y;
 int mouse_hide_count();  // 0 shown, below 0 hidden
 
 // ---- keyboard ---------------------------------------------------------------
@@ -55,11 +55,8 @@ dos::ConsoleInput* keyboard_console();
 
 // Back to power-on state: picture black, text mode, key buffer empty, mouse
 // driver as TALM_MOUSE says (or `d`). Tests call it between cases.
-void reset(MouseDriver d = MouseDriver::ms);
+void reset(MouseDriver d = DEFAULT_MOUSE);
 // The PC/AT as a front end (window or replay) sees it.
 front::Machine front_machine();
-
-// The driver TALM_MOUSE names (ms when unset); false for an unknown name.
-bool mouse_driver_named(const char* name, MouseDriver* d);
 
 }  // namespace pcat
