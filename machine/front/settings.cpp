@@ -33,7 +33,7 @@ WindowOptions window_options() {
 
 void bad_setting(const char* name, const char* value, const char* allowed) {
     dos::eprintf("%s=%s: expected %s\n", name, value, allowed);
-    dos::exit(2);
+    dos::exit(BAD_SETTING);
 }
 
 Settings read_settings() {
@@ -51,7 +51,7 @@ std::unique_ptr<dos::Host> make_host(const Machine& m, const Settings& s) {
     std::string error;
     if (!load_script(s.script, m, &script, &error)) {
         dos::eprintf("%s\n", error.c_str());
-        dos::exit(2);
+        dos::exit(BAD_SCRIPT);
     }
     return make_replay(m, std::move(script));
 }
