@@ -122,13 +122,20 @@ bool file_exists(const char* path);
 // The full path of a file, whether or not it exists (DOS: TRUENAME).
 std::string truename(const char* path);
 
+// The folder of a path: what comes before its last '/', "/" for a file in the
+// root, "." for a bare name.
+std::string folder_of(const std::string& path);
+// `name` in the folder of `file`, written as `file` is (a bare name stays bare).
+std::string beside(const std::string& file, const std::string& name);
+
 // A file replaced whole or not at all. freplace_open ("w" or "wb") writes a
-// new file beside `path`, leaving `path` alone; it refuses a read-only file or
-// folder and anything that is not a regular file. freplace_close syncs the new
-// file and renames it over `path` (a link is followed, the link stays); on any
-// failure the new file is removed, `path` is as it was and the result is -1.
-// freplace_abort drops the new file.
-FILE* freplace_open(const char* path, const char* mode);
+// new file beside `path`, leaving `path` alone; it refuses a read-only folder
+// and anything that is not a regular file, and a read-only file unless
+// `even_read_only` (a user's own command may replace what the program may
+// not). freplace_close syncs the new file and renames it over `path` (a link
+// is followed, the link stays); on any failure the new file is removed,
+// `path` is as it was and the result is -1. freplace_abort drops the new file.
+FILE* freplace_open(const char* path, const char* mode, bool even_read_only = false);
 int freplace_close(FILE* f);
 void freplace_abort(FILE* f);
 
@@ -174,6 +181,19 @@ bool take_close_request();
 bool close_pending();
 
 // TALM_LOG: one line per thing the machine does that leaves no picture.
+// open_log starts the file afresh, as each run does whether or not it writes
+// a line; log opens it on first use where nothing did.
+void open_log();
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- the program's path -----------------------------------------------------
+
+// DOS hands a program its full path. A program started by a bare name was
+// found through PATH: argv[0] becomes the path of the file found there, so
+// what it keeps beside itself is found wherever it is started from (a path
+// with a '/', a link included, stays as it is). Where the program's folder
+// cannot be written, the path is then the program's name in the user's data
+// folder (home.h). Called once, before the program's main.
+void give_program_its_path(int argc, char** argv);
 
 }  // namespace dos
