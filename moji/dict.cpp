@@ -185,6 +185,7 @@ int LoadCHR() {
 namespace {
 
 int SaveResult = 0;
+int SaveLocked();
 
 int Saved(int result) {
     SaveResult = result;
@@ -233,18 +234,43 @@ bool CopyTail(FILE* old, FILE* out, long mark) {
 // bytes as they are, the new lines in front of an end-of-file mark so that the
 // next load still reads them) and takes its place only once it is whole on
 // the disk. A failure anywhere leaves the old file as it was.
+//
+// Another program may save to the same file at the same time (the other
+// machine, a second window, talm): the file is read only under the lock that
+// every writer takes, so what another saved a moment before is in the bytes
+// copied, and nothing anyone saved is lost.
 int SaveCHR() {
-    const bool exists = dos::file_exists(DataFile.c_str());
+    const char* path = DataFile.c_str();
+    // Nothing taught: a file there is left as it is (and so is one the host
+    // cannot look at, which is never taken for a missing one).
+    if (LoadCount >= CharCount && dos::file_exists(path) != 0) return Saved(0);
+    if (CharCount == 0) return Saved(0);
+    const int lock = dos::lock_replace(path);
+    if (lock < 0) return Saved(1);
+    const int result = SaveLocked();
+    dos::unlock_replace(lock);
+    return Saved(result);
+}
+
+namespace {
+
+// The save itself, with the lock held.
+int SaveLocked() {
+    // A file the host cannot look at is not taken for a missing one, which
+    // the lines of this run alone would replace.
+    const int there = dos::file_exists(DataFile.c_str());
+    if (there < 0) return 1;
+    const bool exists = there == 1;
     const int from = exists ? LoadCount : 0;
-    if (from >= CharCount) return Saved(0);
+    if (from >= CharCount) return 0;
     // A file that is there but cannot be read is kept, not replaced by the
     // lines of this run alone.
     FILE* old = nullptr;
-    if (exists && !(old = PLIO_fopen(DataFile.c_str(), "rb"))) return Saved(1);
+    if (exists && !(old = PLIO_fopen(DataFile.c_str(), "rb"))) return 1;
     FILE* out = dos::freplace_open(DataFile.c_str(), "w");
     if (!out) {
         if (old) std::fclose(old);
-        return Saved(1);
+        return 1;
     }
     long mark = -1;
     bool ok = true;
@@ -254,10 +280,12 @@ int SaveCHR() {
     if (old) std::fclose(old);
     if (!ok) {
         dos::freplace_abort(out);
-        return Saved(1);
+        return 1;
     }
-    return Saved(dos::freplace_close(out) == 0 ? 0 : 1);
+    return dos::freplace_close(out) == 0 ? 0 : 1;
 }
+
+}  // namespace
 
 int SaveCHRResult() { return SaveResult; }
 

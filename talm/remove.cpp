@@ -24,7 +24,7 @@ bool Number(const std::string& w, long* n) {
 // the same folder (so the rename cannot cross file systems), with the old
 // file's permissions, synced and renamed over it.
 bool Replace(const std::string& path, const std::string& content, std::string* error) {
-    FILE* f = dos::freplace_open(path.c_str(), "wb", true);
+    FILE* f = dos::freplace_open(path.c_str(), "wb");
     if (!f) {
         *error = dos::folder_of(path) + ": cannot write a new data file there (" + std::strerror(errno) + ")";
         return false;
