@@ -117,6 +117,11 @@ FILE* fopen(const char* path, const char* mode);
 // DOS's setmode does for a handle; the stream is flushed first. -1 for a
 // stream that is not one of dos::fopen's text streams.
 int setmode(FILE* f, bool binary);
+// Where on disk the next byte read from `f` lies: for a text stream of
+// dos::fopen the place among the bytes on disk (a CR LF read as one "\n"
+// counts two), exact when the stream has no buffer of its own (setvbuf
+// _IONBF); for any other stream its ftell.
+long disk_offset(FILE* f);
 // Whether anything is there by that name (DOS: get file attributes): 1 yes,
 // 0 no such file, -1 the host cannot tell (an I/O error, no way to look).
 int file_exists(const char* path);

@@ -50,6 +50,7 @@ int text_getc(TextFile* t) {
     int c = std::fgetc(t->disk);
     if (c == CTRL_Z && !t->binary) {
         t->at_mark = true;
+        std::ungetc(c, t->disk);  // the stream's place on disk stays at the mark
         return EOF;
     }
     return c;
@@ -206,6 +207,11 @@ int setmode(FILE* f, bool binary) {
     if (!t || std::fflush(f) != 0) return -1;
     t->binary = binary;
     return 0;
+}
+
+long disk_offset(FILE* f) {
+    TextFile* t = text_file_of(f);
+    return long(t ? ftello(t->disk) : ftello(f));
 }
 
 std::string folder_of(const std::string& path) {
