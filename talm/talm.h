@@ -17,7 +17,7 @@ constexpr int BAD_USE = 2;
 
 // The options every command may take, and its remaining words.
 struct Args {
-    std::string data = "chrdata.tal";
+    std::string data;  // --data, else DefaultData()
     int candidates = 0;
     std::vector<std::string> words;
 };
@@ -54,6 +54,12 @@ FILE* OpenInput(const std::string& path);
 // Why OpenInput failed: "PATH: cannot open the WHAT (reason)", or for what is
 // there but no regular file, "PATH: cannot read the WHAT (not a regular file)".
 std::string OpenError(const std::string& path, const char* what);
+
+// The data file when --data is not given: chrdata.tal in the current folder
+// when there is one there; else, for a talm installed where the user cannot
+// write, the file the installed boards keep in the user's data folder; else
+// chrdata.tal in the current folder.
+std::string DefaultData();
 
 int List(const Args& a);
 int Remove(const Args& a);

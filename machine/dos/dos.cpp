@@ -3,6 +3,7 @@
 // initializer in another translation unit, before this one's dynamic
 // initialisation may have run.
 #include "machine/dos/dos.h"
+#include "machine/dos/home.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -405,19 +406,26 @@ std::string found_on_path(const char* name) {
     }
 }
 
-char* program_path = nullptr;  // kept for the program's whole life
+// Kept for the program's whole life, even once argv[0] is handed another path.
+char* volatile program_path = nullptr;
 
 // DOS hands a program its full path. Here a program started by a bare name
 // was found through PATH, and is given the path of the file found there before
 // its main runs, so that what it keeps beside itself is found wherever it is
 // started from. A path with a '/' (a link included) is left as it stands, and
 // so is a name PATH does not lead to this program.
-void give_program_its_path(int argc, char** argv, char**) {
-    if (argc < 1 || !argv || !argv[0] || !*argv[0] || std::strchr(argv[0], '/')) return;
+void find_program_on_path(char** argv) {
+    if (std::strchr(argv[0], '/')) return;
     std::string found = found_on_path(argv[0]);
     if (found.empty()) return;
     program_path = ::strdup(found.c_str());
     if (program_path) argv[0] = program_path;
+}
+
+void give_program_its_path(int argc, char** argv, char**) {
+    if (argc < 1 || !argv || !argv[0] || !*argv[0]) return;
+    find_program_on_path(argv);
+    argv[0] = path_for_user(argv[0]);  // installed where the user cannot write
 }
 
 // The C run time calls the functions of .init_array with the program's
