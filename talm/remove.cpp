@@ -1,16 +1,13 @@
 // talm remove: takes entries out of a data file by number. The file is
 // rewritten whole or not at all: the new one is written beside it, synced and
 // renamed over it, so a crash leaves either the old file or the new one.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 
+#include "machine/dos/dos.h"
 #include "talm/talm.h"
 
 namespace talm {
@@ -23,55 +20,24 @@ bool Number(const std::string& w, long* n) {
     return true;
 }
 
-bool WriteAll(int fd, const std::string& s) {
-    for (std::size_t done = 0; done < s.size();) {
-        const ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Writes `content` in place of `path`: a new file in the same folder (so the
-// rename cannot cross file systems), with the old file's permissions.
+// Writes `content` in place of `path` as the boards replace it: a new file in
+// the same folder (so the rename cannot cross file systems), with the old
+// file's permissions, synced and renamed over it.
 bool Replace(const std::string& path, const std::string& content, std::string* error) {
-    // A data file reached through a link stays a link: the file it names is replaced.
-    char real[PATH_MAX];
-    const std::string target = ::realpath(path.c_str(), real) ? std::string(real) : path;
-    struct stat st;
-    if (::stat(target.c_str(), &st) != 0) {
-        *error = path + ": " + std::strerror(errno);
+    FILE* f = dos::freplace_open(path.c_str(), "wb", true);
+    if (!f) {
+        *error = dos::folder_of(path) + ": cannot write a new data file there (" + std::strerror(errno) + ")";
         return false;
     }
-    std::string tmp = target + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        *error = FolderOf(target) + ": cannot write a new data file there (" + std::strerror(errno) + ")";
+    if (std::fwrite(content.data(), 1, content.size(), f) != content.size()) {
+        const int err = errno;
+        dos::freplace_abort(f);
+        *error = path + ": cannot write the new file (" + std::strerror(err) + "); the data file is unchanged";
         return false;
     }
-    const char* failed = nullptr;
-    if (::fchmod(fd, st.st_mode & 07777) != 0)
-        failed = "cannot set the new file's permissions";
-    else if (!WriteAll(fd, content) || ::fsync(fd) != 0)
-        failed = "cannot write the new file";
-    int err = errno;
-    if (::close(fd) != 0 && !failed) failed = "cannot write the new file", err = errno;
-    if (!failed && ::rename(tmp.c_str(), target.c_str()) != 0) failed = "cannot put the new file in place", err = errno;
-    if (failed) {
-        *error = path + ": " + failed + " (" + std::strerror(err) + "); the data file is unchanged";
-        ::unlink(tmp.c_str());
+    if (dos::freplace_close(f) != 0) {
+        *error = path + ": cannot write the new file (" + std::strerror(errno) + "); the data file is unchanged";
         return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    if (const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }

@@ -17,7 +17,7 @@ constexpr int BAD_USE = 2;
 
 // The options every command may take, and its remaining words.
 struct Args {
-    std::string data = "chrdata.tal";
+    std::string data;  // --data, else DefaultData()
     int candidates = 0;
     std::vector<std::string> words;
 };
@@ -43,6 +43,12 @@ struct DataFile {
 bool ReadDataFile(const std::string& path, DataFile* out, std::string* error);
 // Loads the file into the engine's table as the boards do; false with a reason.
 bool LoadTable(const std::string& path, std::string* error);
+
+// The data file when --data is not given: chrdata.tal in the current folder
+// when there is one there; else, for a talm installed where the user cannot
+// write, the file the installed boards keep in the user's data folder; else
+// chrdata.tal in the current folder.
+std::string DefaultData();
 
 int List(const Args& a);
 int Remove(const Args& a);

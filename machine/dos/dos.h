@@ -122,13 +122,20 @@ bool file_exists(const char* path);
 // The full path of a file, whether or not it exists (DOS: TRUENAME).
 std::string truename(const char* path);
 
+// The folder of a path: what comes before its last '/', "/" for a file in the
+// root, "." for a bare name.
+std::string folder_of(const std::string& path);
+// `name` in the folder of `file`, written as `file` is (a bare name stays bare).
+std::string beside(const std::string& file, const std::string& name);
+
 // A file replaced whole or not at all. freplace_open ("w" or "wb") writes a
-// new file beside `path`, leaving `path` alone; it refuses a read-only file or
-// folder and anything that is not a regular file. freplace_close syncs the new
-// file and renames it over `path` (a link is followed, the link stays); on any
-// failure the new file is removed, `path` is as it was and the result is -1.
-// freplace_abort drops the new file.
-FILE* freplace_open(const char* path, const char* mode);
+// new file beside `path`, leaving `path` alone; it refuses a read-only folder
+// and anything that is not a regular file, and a read-only file unless
+// `even_read_only` (a user's own command may replace what the program may
+// not). freplace_close syncs the new file and renames it over `path` (a link
+// is followed, the link stays); on any failure the new file is removed,
+// `path` is as it was and the result is -1. freplace_abort drops the new file.
+FILE* freplace_open(const char* path, const char* mode, bool even_read_only = false);
 int freplace_close(FILE* f);
 void freplace_abort(FILE* f);
 

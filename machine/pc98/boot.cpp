@@ -13,7 +13,7 @@ struct PowerOn {
     PowerOn() {
         const char* mouse = std::getenv("TALM_MOUSE");
         pc98::MouseDriver driver;
-        if (!pc98::mouse_driver_named(mouse, &driver)) front::bad_setting("TALM_MOUSE", mouse, "nec, ms or none");
+        if (!mousedrv::mouse_driver_named(mouse, pc98::DEFAULT_MOUSE, &driver)) front::bad_setting("TALM_MOUSE", mouse, "nec, ms or none");
         pc98::reset(driver);
         front::meet_person(pc98::front_machine());
     }

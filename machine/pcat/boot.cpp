@@ -12,7 +12,7 @@ struct PowerOn {
     PowerOn() {
         const char* mouse = std::getenv("TALM_MOUSE");
         pcat::MouseDriver driver;
-        if (!pcat::mouse_driver_named(mouse, &driver)) front::bad_setting("TALM_MOUSE", mouse, "ms, nec or none");
+        if (!mousedrv::mouse_driver_named(mouse, pcat::DEFAULT_MOUSE, &driver)) front::bad_setting("TALM_MOUSE", mouse, "ms, nec or none");
         pcat::reset(driver);
         front::meet_person(pcat::front_machine());
     }
