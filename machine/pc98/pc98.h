@@ -126,4 +126,5 @@ void reset_ports();
 void reset(MouseDriver d = DEFAULT_MOUSE);
 // The PC-9801 as a front end (window or replay) sees it.
 front::Machine front_machine();
+
 }  // namespace pc98
