@@ -30,3 +30,7 @@ gtest_discover_tests(echo_test PROPERTIES TIMEOUT 120)
 # X and SDL keep allocations until exit: leak reports there are not ours.
 add_test(NAME echo_window COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/echo/window_test.sh $<TARGET_FILE:echo_events>)
 set_tests_properties(echo_window PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+add_executable(front_input_test ${CMAKE_CURRENT_LIST_DIR}/front_input_test.cpp)
+target_link_libraries(front_input_test PRIVATE front GTest::gtest_main)
+gtest_discover_tests(front_input_test)

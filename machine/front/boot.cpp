@@ -44,7 +44,7 @@ WindowOptions window_options() {
 
 void bad_setting(const char* name, const char* value, const char* allowed) {
     dos::eprintf("%s=%s: expected %s\n", name, value, allowed);
-    dos::exit(2);
+    dos::exit(BAD_SETTING);
 }
 
 void meet_person(const Machine& m) {
@@ -59,7 +59,7 @@ void meet_person(const Machine& m) {
         std::string error;
         if (!load_script(script, m, &s, &error)) {
             dos::eprintf("%s\n", error.c_str());
-            dos::exit(2);
+            dos::exit(BAD_SCRIPT);
         }
         holder.host = make_replay(m, std::move(s));
     } else {

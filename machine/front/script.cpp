@@ -126,14 +126,18 @@ void command(Script* s, const Line& l, const Machine& m) {
         drag(s, l, x1, y1, x2, y2);
     } else if (c == "key") {
         arity(l, 1, "key NAME");
-        if (!m.key_known(w[1].c_str())) throw Bad{"unknown key '" + w[1] + "'"};
+        const Key k = key_from_name(w[1]);
+        if (!m.key_known(k)) throw Bad{"unknown key '" + w[1] + "'"};
         add(s, l, Op::key, 0, 0, w[1]);
+        s->steps.back().key = k;
     } else if (c == "type") {
         if (l.rest.empty()) throw Bad{"missing argument (type TEXT)"};
         for (char ch : l.rest) {
             std::string k(1, ch);
-            if (!m.key_known(k.c_str())) throw Bad{"cannot type the character " + std::to_string(int(uint8_t(ch)))};
+            const Key key = key_from_name(k);
+            if (!m.key_known(key)) throw Bad{"cannot type the character " + std::to_string(int(uint8_t(ch)))};
             add(s, l, Op::key, 0, 0, k);
+            s->steps.back().key = key;
         }
     } else if (c == "wait") {
         arity(l, 1, "wait MS");

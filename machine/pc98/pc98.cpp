@@ -21,7 +21,7 @@ front::Machine front_machine() {
     m.screen = screen;
     m.generation = [] { return board().generation; };
     m.key_known = key_known;
-    m.key = key_named;
+    m.key = key_pressed;
     m.mouse_to = mouse_move_to;
     m.mouse_by = mouse_move_by;
     m.mouse_button = mouse_button;

@@ -9,6 +9,7 @@
 
 #include "machine/dos/dos.h"
 #include "machine/mouse/mousedrv.h"
+#include "machine/front/keys.h"
 #include "machine/pc98/ga.h"
 
 namespace front {
@@ -95,10 +96,13 @@ const uint8_t* key_table();  // the definitions in force
 
 // One key word (scan << 8 | byte) into the key buffer; false when it is full.
 bool key_push(uint16_t word);
-// A key as an input script names it; false for an unknown name. Function and
+// One keystroke; false for a key this keyboard does not have. Function and
 // editing keys send the bytes of their current definition; Ctrl-C and
 // Ctrl-Break (STOP) raise the break. On this keyboard PgUp is ROLL DOWN, PgDn
 // ROLL UP, End HELP, Home HOME/CLR and S-Home SHIFT+HOME/CLR.
+bool key_pressed(front::Key k);
+bool key_known(front::Key k);
+// The same by the names input scripts use.
 bool key_named(const char* name);
 bool key_known(const char* name);
 void key_clear();

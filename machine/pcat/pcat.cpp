@@ -19,7 +19,7 @@ front::Machine front_machine() {
     m.screen = [](uint8_t* out) { std::memcpy(out, picture().px, sizeof picture().px); };
     m.generation = [] { return picture().generation; };
     m.key_known = key_known;
-    m.key = key_named;
+    m.key = key_pressed;
     m.mouse_to = mouse_move_to;
     m.mouse_by = mouse_move_by;
     m.mouse_button = mouse_button;

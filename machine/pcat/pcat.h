@@ -8,6 +8,7 @@
 
 #include "machine/dos/dos.h"
 #include "machine/mouse/mousedrv.h"
+#include "machine/front/keys.h"
 #include "machine/pcat/picture.h"
 
 namespace front {
@@ -43,12 +44,16 @@ int mouse_hide_count();  // 0 shown, below 0 hidden
 // Puts one BIOS word (scan << 8 | character) into the key buffer; false when
 // the buffer is full (the BIOS then beeps).
 bool key_push(uint16_t word);
-// A key as an input script names it (see HOST.md); false for an unknown name.
+// One keystroke; false for a key this keyboard does not have.
+bool key_pressed(front::Key k);
+// The BIOS word for a key; 0 when there is none. Ctrl-C and Ctrl-Break give 0
+// and raise the break instead (key_pressed does that).
+uint16_t key_word(front::Key k);
+bool key_known(front::Key k);  // key_pressed would take it
+// The same by the names input scripts use (see HOST.md).
 bool key_named(const char* name);
-// The BIOS word for a key name; 0 when unknown. Ctrl-C and Ctrl-Break give 0
-// and raise the break instead (key_named does that).
 uint16_t key_word(const char* name);
-bool key_known(const char* name);  // key_named would take it
+bool key_known(const char* name);
 void key_clear();
 // The key buffer as DOS reads its console.
 dos::ConsoleInput* keyboard_console();
