@@ -222,7 +222,7 @@ int Nearest(const int16_t* q) {
 class Tables : public Drawings {
 protected:
     void TearDown() override {
-        TableUse(TableKernel::avx2) || TableUse(TableKernel::sse2);
+        TableUse(TableKernel::avx512) || TableUse(TableKernel::avx2) || TableUse(TableKernel::sse2);
         MOJI_Reset();
     }
 
@@ -236,7 +236,7 @@ protected:
 };
 
 TEST_F(Tables, SearchFindsThePlainLoopsEntryOnEveryVectorUnit) {
-    const TableKernel units[] = {TableKernel::plain, TableKernel::sse2, TableKernel::avx2};
+    const TableKernel units[] = {TableKernel::plain, TableKernel::sse2, TableKernel::avx2, TableKernel::avx512};
     const int ranges[] = {1, 3, 127, 129, 2000, 32767};
     for (TableKernel unit : units) {
         if (!TableUse(unit)) continue;  // a processor without it
