@@ -121,45 +121,45 @@ int RunsPlain(const uint64_t* bits, const Steps& s) {
 }
 
 #ifdef INK_BITS_X86
-// Eight pixels a step, each lane dividing afresh: the float quotient of
-// a * t (below 2^20) over steps is within one of the truth, and is put
-// right with an integer product. Eight steps meet at most eight rows one
-// after another, which for rows of one or two words are two vectors'
-// worth: each lane picks its word from them and its bit from the word. The
-// bits are put together 64 at a time and their runs counted as along a
-// row. Wider rows go one pixel a step.
+// Eight pixels a step, each lane dividing afresh: for a * t below 2^20 and
+// steps below 2^10, the product with ceil(2^30 / steps) shifted down by 30
+// is the quotient exactly. Eight steps meet at most eight rows one after
+// another and move at most one word across, which for rows of one or two
+// words is within two vectors' worth of words from the first word met: each
+// lane picks its word from them, and its bit from the word. The bits are
+// put together 64 at a time and their runs counted as along a row. Wider
+// rows go one pixel a step.
 __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const uint64_t* bits, const Steps& s) {
-    if (s.stride > 2) return RunsPlain(bits, s);
-    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i a = _mm256_set1_epi32(s.a), steps = _mm256_set1_epi32(s.steps), one = _mm256_set1_epi32(1);
-    const __m256i sign = _mm256_set1_epi32(s.sign), last = _mm256_set1_epi32(s.steps);
-    const __m256i row0 = _mm256_set1_epi32(s.row), col0 = _mm256_set1_epi32(s.col);
-    const __m256 inverse = _mm256_set1_ps(1.0f / float(s.steps));
-    const __m128i wordShift = _mm_cvtsi32_si128(s.stride - 1);
+    if (s.stride > 2 || s.steps >= 1024) return RunsPlain(bits, s);
+    const int row = 64 * s.stride;
+    const int along = s.steep ? row : 1, across = s.steep ? 1 : row;
+    const __m512i iota = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512i magic = _mm512_set1_epi64((int64_t(1) << 30) / s.steps + 1);
+    const __m512i last = _mm512_set1_epi64(s.steps), across8 = _mm512_set1_epi64(across);
+    const __m512i stepA = _mm512_set1_epi64(8 * s.a), stepAlong = _mm512_set1_epi64(8 * along);
+    // Where the window of words starts. Going down the picture the first
+    // lane meets the first word. Climbing, rows go up and words across at
+    // most once: the last lane's word, or the one before it when the step
+    // across came late; lanes past the segment's end may point before the
+    // rectangle, whose start then holds the window.
+    const bool climbs = !s.steep && s.sign < 0;
+    const __m512i firstLane = _mm512_set1_epi64(climbs ? 7 : 0), back = _mm512_set1_epi64(climbs ? 1 : 0);
+    __m512i t = iota;
+    __m512i n = _mm512_mul_epu32(iota, _mm512_set1_epi64(s.a));
+    __m512i straight = _mm512_add_epi64(_mm512_set1_epi64(s.row * row + s.col), _mm512_mul_epu32(iota, _mm512_set1_epi64(along)));
     int runs = 0;
     uint64_t word = 0, before = 0;
     for (int t0 = 0; t0 <= s.steps; t0 += 8) {
-        const __m256i t = _mm256_add_epi32(_mm256_set1_epi32(t0), iota);
-        const __mmask8 live = _mm256_cmple_epi32_mask(t, last);
-        const __m256i n = _mm256_mullo_epi32(t, a);
-        __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), inverse));
-        __m256i qs = _mm256_mullo_epi32(q, steps);
-        const __mmask8 over = _mm256_cmpgt_epi32_mask(qs, n);
-        q = _mm256_mask_sub_epi32(q, over, q, one);
-        qs = _mm256_mask_sub_epi32(qs, over, qs, steps);
-        q = _mm256_mask_add_epi32(q, _mm256_cmple_epi32_mask(_mm256_add_epi32(qs, steps), n), q, one);
-        const __m256i across = _mm256_mullo_epi32(q, sign);
-        const __m256i row = _mm256_add_epi32(row0, s.steep ? t : across);
-        const __m256i col = _mm256_add_epi32(col0, s.steep ? across : t);
-        // The first of the rows met; a row past the segment's end, in a lane
-        // not live, may lie before the rectangle.
-        const int top = std::max(0, std::min(_mm256_cvtsi256_si32(row), _mm256_extract_epi32(row, 7)));
-        const __m256i pick = _mm256_add_epi32(_mm256_sll_epi32(_mm256_sub_epi32(row, _mm256_set1_epi32(top)), wordShift),
-                                              _mm256_srli_epi32(col, 6));
-        const uint64_t* from = bits + top * s.stride;
-        const __m512i w = _mm512_permutex2var_epi64(_mm512_loadu_si512(from), _mm512_cvtepi32_epi64(pick),
-                                                    _mm512_loadu_si512(from + 8));
-        const __m512i bit = _mm512_srlv_epi64(w, _mm512_cvtepi32_epi64(_mm256_and_si256(col, _mm256_set1_epi32(63))));
+        const __mmask8 live = _mm512_cmple_epi64_mask(t, last);
+        const __m512i q = _mm512_srli_epi64(_mm512_mul_epu32(n, magic), 30);
+        const __m512i moved = _mm512_mul_epu32(q, across8);
+        const __m512i at = s.sign > 0 ? _mm512_add_epi64(straight, moved) : _mm512_sub_epi64(straight, moved);
+        const __m512i w = _mm512_srai_epi64(at, 6);
+        const __m512i first = _mm512_max_epi64(_mm512_sub_epi64(_mm512_permutexvar_epi64(firstLane, w), back), _mm512_setzero_si512());
+        const uint64_t* from = bits + _mm_cvtsi128_si64(_mm512_castsi512_si128(first));
+        const __m512i picked = _mm512_permutex2var_epi64(_mm512_loadu_si512(from), _mm512_sub_epi64(w, first),
+                                                         _mm512_loadu_si512(from + 8));
+        const __m512i bit = _mm512_srlv_epi64(picked, _mm512_and_si512(at, _mm512_set1_epi64(63)));
         const __mmask8 on = _mm512_mask_test_epi64_mask(live, bit, _mm512_set1_epi64(1));
         word |= uint64_t(on) << (t0 & 63);
         if ((t0 & 63) == 56 || t0 + 8 > s.steps) {
@@ -167,6 +167,9 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
             before = word >> 63;
             word = 0;
         }
+        t = _mm512_add_epi64(t, _mm512_set1_epi64(8));
+        n = _mm512_add_epi64(n, stepA);
+        straight = _mm512_add_epi64(straight, stepAlong);
     }
     return runs;
 }
