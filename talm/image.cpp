@@ -8,6 +8,7 @@
 
 #include "graphics.h"
 #include "moji/moji.h"
+#include "talm/talm.h"
 
 namespace talm {
 
@@ -21,9 +22,9 @@ constexpr unsigned long long MAX_PIXELS = 1ull << 27;
 }  // namespace
 
 bool LoadGrey(const std::string& path, Grey* g, std::string* error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = OpenInput(path);
     if (!f) {
-        *error = path + ": cannot open the image (" + std::strerror(errno) + ")";
+        *error = OpenError(path, "image");
         return false;
     }
     png_image img;
