@@ -13,6 +13,9 @@ packages="$packages emscripten chromium chromium-driver python3-selenium"
 packages="$packages libclang-rt-dev"
 # bench/compare reads the same characters with Zinnia.
 packages="$packages libzinnia-dev zinnia-utils"
+# Installing: the Debian package is made with dpkg-shlibdeps (dpkg-dev) and
+# checked with lintian; the manual pages are read with man -l.
+packages="$packages dpkg-dev lintian man-db file"
 missing=""
 for p in $packages; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

@@ -24,6 +24,7 @@ for m in ocrat ocr98; do
     js=$(find "$build" -name "$m.js" -not -path '*/CMakeFiles/*' | head -n 1)
     cp "$js" "${js%.js}.wasm" "$out/"
 done
+"$root/web/offline.sh" "$out"  # manifests, icons and the offline cache's worker
 echo "web.sh: built $out"
 if [ "$serve" = 1 ]; then
     echo "serving $out on http://127.0.0.1:8000/ (Ctrl-C stops)"

@@ -273,17 +273,17 @@ void circle(int x, int y, int radius) {
     }
 }
 
-// Every angle gives the whole disc (the system asks only for 0 to 360): all
-// pixels with dx*dx + dy*dy <= r*r + r. The extra r rounds the edge so that a
-// radius-3 dot is round rather than a diamond with spikes, and the rule is
-// plain arithmetic the PC-9801 adapter reproduces pixel for pixel.
+// Every angle gives the whole disc (the system asks only for 0 to 360): every
+// pixel within the radius of the centre, dx*dx + dy*dy <= r*r. The rubber's
+// dot of radius 3 is then the 29 pixels that the PC-9801's sector fills, so a
+// drawing rubbed on one machine is the same drawing on the other.
 void pieslice(int x, int y, int stangle, int endangle, int radius) {
     (void)stangle;
     (void)endangle;
     if (radius < 0) return;
     pcat::Picture& p = pic();
     int c = fill_color();
-    long long r = radius, lim = r * r + r;
+    long long r = radius, lim = r * r;
     long long dy0 = std::max(-r, -(long long)y), dy1 = std::min(r, HEIGHT - 1LL - y);
     for (long long dy = dy0; dy <= dy1; ++dy) {
         long long py = y + dy;
