@@ -1,6 +1,7 @@
 // talm: what was taught, taking a sample back, and reading handwriting from
 // an image, through the boards' own recognition engine.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,9 @@ int Run(const Command& c, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file size limit is a failed write, reported as any
+    // other, not the end of the command with its new file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) return BadUse("no command");
     const std::string first = argv[1];
     if (first == "--help" || first == "-h") {

@@ -202,6 +202,9 @@ TEST_F(GaMouse, TheBoardsCursorFollowsTheHandAndTheRangesReachTheScreensSize) {
     pc98::mouse_move_to(100, 120);  // the movement handler moves it
     EXPECT_EQ(b().cursor_x, 100);
     EXPECT_EQ(b().cursor_y, 120);
+    mousexy(40, 50);  // and the program's own move too
+    EXPECT_EQ(b().cursor_x, 40);
+    EXPECT_EQ(b().cursor_y, 50);
     mouseoff();
     EXPECT_FALSE(b().cursor_shown);
     pc98::mouse_move_to(200, 220);  // hidden: the handler draws nothing

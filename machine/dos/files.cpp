@@ -3,8 +3,12 @@
 // or not at all.
 #include "machine/dos/dos.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +50,7 @@ int text_getc(TextFile* t) {
     int c = std::fgetc(t->disk);
     if (c == CTRL_Z && !t->binary) {
         t->at_mark = true;
+        std::ungetc(c, t->disk);  // the stream's place on disk stays at the mark
         return EOF;
     }
     return c;
@@ -174,7 +179,6 @@ struct Replacement {
     FILE* stream;
     std::string target;  // the file it replaces
     std::string temp;    // the new file, beside it
-    bool even_read_only;
 };
 
 std::vector<Replacement>& replacements() {
@@ -205,6 +209,11 @@ int setmode(FILE* f, bool binary) {
     return 0;
 }
 
+long disk_offset(FILE* f) {
+    TextFile* t = text_file_of(f);
+    return long(t ? ftello(t->disk) : ftello(f));
+}
+
 std::string folder_of(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -216,9 +225,10 @@ std::string beside(const std::string& file, const std::string& name) {
     return slash == std::string::npos ? name : file.substr(0, slash + 1) + name;
 }
 
-bool file_exists(const char* path) {
+int file_exists(const char* path) {
     struct stat st;
-    return ::lstat(path, &st) == 0;
+    if (::lstat(path, &st) == 0) return 1;
+    return errno == ENOENT ? 0 : -1;
 }
 
 std::string truename(const char* path) {
@@ -235,41 +245,132 @@ std::string truename(const char* path) {
     return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + p : p;
 }
 
-FILE* freplace_open(const char* path, const char* mode, bool even_read_only) {
+namespace {
+
+// The file a replace of `path` writes: a link is followed, so what it points
+// at is replaced and the link stays. False when the host cannot tell.
+bool target_of(const char* path, std::string* target) {
+    struct stat st;
+    *target = path;
+    if (::lstat(path, &st) != 0) return errno == ENOENT;
+    if (!S_ISLNK(st.st_mode)) return true;
+    char* real = ::realpath(path, nullptr);
+    if (!real) return false;
+    *target = real;
+    std::free(real);
+    return true;
+}
+
+// The new file of a replace: "NAME.newPID-N" beside NAME.
+std::string temp_prefix(const std::string& target) { return target + ".new"; }
+
+// New files left by replaces whose process died before its rename (a
+// SIGKILL, a power cut) are removed: only names of that pattern, and only
+// when no process of that id runs any more.
+void remove_dead_temps(const std::string& target) {
+    const std::string folder = folder_of(target);
+    const std::string prefix = temp_prefix(target).substr(target.find_last_of('/') + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (struct dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash > 9 || dash + 1 == rest.size() ||
+            rest.find_first_not_of("0123456789-") != std::string::npos ||
+            rest.find('-', dash + 1) != std::string::npos)
+            continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlink(beside(target, name).c_str());
+    }
+    ::closedir(dir);
+}
+
+long now_ms() {
+    struct timespec t;
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return long(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+int lock_replace(const char* path) {
+    std::string target;
+    if (!target_of(path, &target)) return -1;
+#ifdef __EMSCRIPTEN__
+    // A web page runs one program: there is nobody to wait for.
+    return 0;
+#else
+    const std::string name = target + ".lock";
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT) {
+        // Nothing is made in a read-only folder, where no save can be made either.
+        struct stat fst;
+        if (::stat(folder_of(target).c_str(), &fst) != 0) return -1;
+        if (no_write_bits(fst.st_mode)) {
+            errno = EACCES;
+            return -1;
+        }
+        fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    }
+    if (fd < 0) return -1;
+    const long until = now_ms() + long(LOCK_WAIT_MS);
+    bool told = false;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || now_ms() >= until) {
+            ::close(fd);
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        if (!told) log("data file locked by another program: waiting");
+        told = true;
+        ::usleep(10000);
+    }
+    return fd;
+#endif
+}
+
+void unlock_replace(int lock) {
+#ifndef __EMSCRIPTEN__
+    if (lock >= 0) ::close(lock);  // closing the last descriptor lets go of the lock
+#else
+    (void)lock;
+#endif
+}
+
+FILE* freplace_open(const char* path, const char* mode) {
     bool binary = false;
     std::string host_mode = host_mode_of(mode, &binary);
     if (host_mode[0] != 'w') {
         errno = EINVAL;
         return nullptr;
     }
-    // A link is followed: what it points at is replaced, and the link stays.
-    std::string target = path;
+    std::string target;
+    if (!target_of(path, &target)) return nullptr;
     struct stat st;
-    bool existed = ::lstat(path, &st) == 0;
-    if (existed && S_ISLNK(st.st_mode)) {
-        char* real = ::realpath(path, nullptr);
-        if (!real) return nullptr;
-        target = real;
-        std::free(real);
-        existed = ::stat(target.c_str(), &st) == 0;
-    }
+    bool existed = ::stat(target.c_str(), &st) == 0;
+    // A file the host cannot look at is not taken for a missing one.
+    if (!existed && errno != ENOENT) return nullptr;
     // A read-only file or folder stays as it is, for every user: DOS's
     // read-only attribute holds for everyone.
-    if (existed && (!S_ISREG(st.st_mode) ||
-                    (!even_read_only && (no_write_bits(st.st_mode) || ::access(target.c_str(), W_OK) != 0)))) {
+    if (existed && (!S_ISREG(st.st_mode) || no_write_bits(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
         errno = EACCES;
         return nullptr;
     }
     const std::string folder = folder_of(target);
     struct stat fst;
     if (::stat(folder.c_str(), &fst) != 0) return nullptr;
-    if (!even_read_only && no_write_bits(fst.st_mode)) {
+    if (no_write_bits(fst.st_mode)) {
         errno = EACCES;
         return nullptr;
     }
+    remove_dead_temps(target);
     static unsigned serial = 0;
     for (int tries = 0; tries < 100; ++tries) {
-        std::string temp = target + ".new" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        std::string temp = temp_prefix(target) + std::to_string(::getpid()) + "-" + std::to_string(serial++);
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -282,7 +383,7 @@ FILE* freplace_open(const char* path, const char* mode, bool even_read_only) {
             ::unlink(temp.c_str());
             return nullptr;
         }
-        replacements().push_back({f, target, temp, even_read_only});
+        replacements().push_back({f, target, temp});
         return f;
     }
     errno = EEXIST;
@@ -336,7 +437,7 @@ int freplace_close(FILE* f) {
     if (std::fclose(f) != 0) ok = false;
     // The file it replaces may have become read-only meanwhile.
     struct stat st;
-    if (ok && ::stat(r.target.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || (!r.even_read_only && no_write_bits(st.st_mode))))
+    if (ok && ::stat(r.target.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) || no_write_bits(st.st_mode) : errno != ENOENT)
         ok = false;
     if (ok && ::rename(r.temp.c_str(), r.target.c_str()) != 0) ok = false;
     if (!ok) {

@@ -1,8 +1,8 @@
 // The emulated PC-9801 with its GA-1024 board, seen from the side of the
 // person (the front end) and of tests: the board's planes, palette, cursor and
-// input-method line; the NEC INT 33h driver; the keyboard with its key
-// definitions; port 6Ah and the speaker. The program reaches them only through
-// ga.h, ports.h, INT 33h, INT DCh, INT 29h and DOS console input.
+// input-method line; the INT 33h driver (drawing nothing); the keyboard with
+// its key definitions; port 6Ah and the speaker. The program reaches them only
+// through ga.h, ports.h, INT 33h, INT DCh, INT 29h and DOS console input.
 #pragma once
 
 #include <cstdint>
@@ -130,4 +130,5 @@ void reset_ports();
 void reset(MouseDriver d = DEFAULT_MOUSE);
 // The PC-9801 as a front end (window or replay) sees it.
 front::Machine front_machine();
+
 }  // namespace pc98

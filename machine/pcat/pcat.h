@@ -50,7 +50,7 @@ bool key_pressed(front::Key k);
 // and raise the break instead (key_pressed does that).
 uint16_t key_word(front::Key k);
 bool key_known(front::Key k);  // key_pressed would take it
-// The same by the names input scripts use (see HOST.md).
+// The same by the names input scripts use (the README lists them).
 bool key_named(const char* name);
 uint16_t key_word(const char* name);
 bool key_known(const char* name);
