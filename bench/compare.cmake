@@ -13,7 +13,8 @@ if(ZINNIA_FOUND AND ZINNIA_LEARN)
     DEPENDS compare_train
     COMMENT "Training Zinnia's model of the 36 characters")
   add_custom_target(compare_model DEPENDS ${compare_model})
-  add_executable(compare EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/compare.cpp)
+  add_executable(compare EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/compare.cpp ${CMAKE_CURRENT_LIST_DIR}/interleave.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/floor.cpp)
   add_dependencies(compare compare_model)
   target_compile_definitions(compare PRIVATE ZINNIA_MODEL="${compare_model}")
   target_link_libraries(compare PRIVATE moji_at PkgConfig::ZINNIA benchmark::benchmark)

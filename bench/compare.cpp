@@ -5,21 +5,29 @@
 //
 //   BM_TalmOneChar    features of the drawing area + matching against 1024
 //   BM_TalmLine       a line of ten characters read into text
-//   BM_PixelLimit     a plain loop reading, one pixel a step in the picture's
-//                     row order, as many pixels as the column-by-column
-//                     reading of the same character reads
 //   BM_ZinniaOneChar  Zinnia's classify of the same character (best 1), with
 //                     a model trained on them at build time
+//   BM_AreaCopy       the area's rows copied out of the picture
+//   BM_AreaInk        the area's ink bytes counted, on the widest vector unit
+//   BM_TableRead      the 1024 taught vectors summed, one byte a feature
+//
+// The floor of one character is BM_AreaInk + BM_TableRead: every pixel of
+// the area looked at once and the table read once. On a shared machine one
+// benchmark after another measures the machine's phases as much as the
+// program, so the benchmarks run interleaved (see compare_main.cpp).
 #include <benchmark/benchmark.h>
 #include <zinnia.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "interleave.h"
+#include "floor.h"
 #include "glyphs.h"
 #include "graphics.h"
 #include "moji.h"
@@ -84,8 +92,10 @@ void Blank(int x1, int y1, int x2, int y2) {
 
 struct Fixture {
     std::vector<uint8_t> pages[2];
-    int reads[CHARS] = {};  // pixels the column-by-column reading takes
     int talmRight = 0;
+    // The taught vectors as the floor reads them: feature by feature, each
+    // value + 128 in a byte.
+    alignas(64) uint8_t table[CHR_FEATURE_SIZE * CHR_MAX] = {};
 
     Fixture();
     void Show(int page) {
@@ -93,60 +103,6 @@ struct Fixture {
         pcat::picture().touch();
     }
 };
-
-// ---- the reading as described, counting its pixel reads ----------------------
-
-long Reads = 0;
-bool Ink(int x, int y) {
-    ++Reads;
-    return int(getpixel(x, y)) == INK;
-}
-
-void Runs(int sx, int sy, int ex, int ey) {
-    if (std::abs(ey - sy) > std::abs(ex - sx)) {
-        if (sy > ey) std::swap(sy, ey), std::swap(sx, ex);
-        for (int y = sy; y <= ey; ++y) Ink(sx + (ex - sx) * (y - sy) / (ey - sy), y);
-    } else if (sx != ex) {
-        if (sx > ex) std::swap(sy, ey), std::swap(sx, ex);
-        for (int x = sx; x <= ex; ++x) Ink(x, sy + (ey - sy) * (x - sx) / (ex - sx));
-    }
-}
-
-void Spread(int sx, int y, int ex) {
-    if (ex - sx <= 0) return;
-    int left = sx;
-    while (left < ex && !Ink(left, y)) ++left;
-    int right = ex;
-    while (right > left && !Ink(right, y)) --right;
-}
-
-long DescribedReads(const Area& a) {
-    Reads = 0;
-    int left = a.ex, top = a.ey, right = a.sx, bottom = a.sy;
-    for (int x = a.sx; x <= a.ex; ++x)
-        for (int y = a.sy; y <= a.ey; ++y)
-            if (Ink(x, y)) {
-                top = std::min(top, y), left = std::min(left, x), right = std::max(right, x);
-                break;
-            }
-    bool found = false;
-    for (int y = a.ey; y >= top && !found; --y)
-        for (int x = left; x <= right && !found; ++x)
-            if (Ink(x, y)) bottom = y, found = true;
-    const int m = (a.ey - a.sy) / 20;
-    left = std::max(left - m, a.sx), top = std::max(top - m, a.sy);
-    right = std::min(right + m, a.ex), bottom = std::min(bottom + m, a.ey);
-    int px[5], py[5];
-    for (int i = 0; i < 5; ++i) px[i] = left + (right - left) * i / 4, py[i] = top + (bottom - top) * i / 4;
-    static const int probes[20][4] = {
-        {1, 0, 1, 4}, {2, 0, 2, 4}, {3, 0, 3, 4}, {0, 1, 4, 1}, {0, 2, 4, 2}, {0, 3, 4, 3}, {0, 0, 4, 4},
-        {0, 4, 4, 0}, {2, 0, 0, 2}, {0, 2, 2, 4}, {2, 0, 4, 2}, {4, 2, 2, 4}, {1, 0, 0, 1}, {0, 3, 1, 4},
-        {3, 0, 4, 1}, {4, 3, 3, 4}, {1, 0, 4, 3}, {0, 1, 3, 4}, {3, 0, 0, 3}, {4, 1, 1, 4},
-    };
-    for (const auto& p : probes) Runs(px[p[0]], py[p[1]], px[p[2]], py[p[3]]);
-    for (int i = 1; i <= 3; ++i) Spread(px[0], py[i], px[4]);
-    return Reads;
-}
 
 Fixture::Fixture() {
     pcat::reset(pcat::MouseDriver::ms);
@@ -166,12 +122,13 @@ Fixture::Fixture() {
             GetFeature(scratch.sx, scratch.sy, scratch.ex, scratch.ey, f);
             CharRegister(GLYPHS[i].ch, f);
         }
+    for (int i = 0; i < CHR_MAX; ++i)
+        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) table[k * CHR_MAX + i] = uint8_t(CHR[i]->features()[k] + 128);
     for (int page = 0; page < 2; ++page) {
         Blank(0, 0, pcat::WIDTH - 1, pcat::HEIGHT - 1);
         for (int i = page * PER_PAGE; i < std::min(CHARS, (page + 1) * PER_PAGE); ++i) {
             const Area a = AreaOf(i);
             Pen(Strokes(GLYPHS[i]), a.sx, a.sy);
-            reads[i] = int(DescribedReads(a));
             GetFeature(a.sx, a.sy, a.ex, a.ey, f);
             talmRight += matching(f) == GLYPHS[i].ch;
         }
@@ -185,17 +142,22 @@ Fixture& The() {
     return f;
 }
 
-// Runs `read` on each character, page by page; the page switch is not timed.
+// Runs `read` on each character, page by page. Only the reading is timed
+// (the benchmarks that call this use manual time): the page switch copies
+// the whole picture, and pausing the timer would cost more than a floor.
 template <class Read>
 void EachChar(benchmark::State& state, Read read) {
+    using Clock = std::chrono::steady_clock;
     Fixture& fx = The();
     for (auto _ : state) {
+        Clock::duration spent{};
         for (int page = 0; page < 2; ++page) {
-            state.PauseTiming();
             fx.Show(page);
-            state.ResumeTiming();
+            const Clock::time_point start = Clock::now();
             for (int i = page * PER_PAGE; i < std::min(CHARS, (page + 1) * PER_PAGE); ++i) read(i);
+            spent += Clock::now() - start;
         }
+        state.SetIterationTime(std::chrono::duration<double>(spent).count());
     }
     state.SetItemsProcessed(state.iterations() * CHARS);
 }
@@ -209,27 +171,30 @@ void BM_TalmOneChar(benchmark::State& state) {
     });
     state.counters["right_of_36"] = The().talmRight;
 }
-BENCHMARK(BM_TalmOneChar);
 
-// One pixel a step: kept scalar, as a reading that looks at each pixel
-// before it decides on the next one is.
-[[gnu::optimize("no-tree-vectorize")]] int ReadPixels(const Area& a, int n) {
-    const uint8_t* px = pcat::picture().px;
-    int ink = 0;
-    for (int y = a.sy; n > 0; y = y < a.ey ? y + 1 : a.sy) {
-        const uint8_t* row = px + y * pcat::WIDTH;
-        for (int x = a.sx; x <= a.ex && n > 0; ++x, --n) ink += row[x] == INK;
-    }
-    return ink;
+void BM_AreaCopy(benchmark::State& state) {
+    static uint8_t copy[AREA * AREA];
+    EachChar(state, [](int i) {
+        const Area a = AreaOf(i);
+        const int w = a.ex - a.sx + 1;
+        for (int y = a.sy; y <= a.ey; ++y) std::memcpy(copy + (y - a.sy) * w, pcat::picture().px + y * pcat::WIDTH + a.sx, size_t(w));
+        benchmark::ClobberMemory();
+    });
 }
 
-void BM_PixelLimit(benchmark::State& state) {
-    long total = 0;
-    for (int r : The().reads) total += r;
-    EachChar(state, [](int i) { benchmark::DoNotOptimize(ReadPixels(AreaOf(i), The().reads[i])); });
-    state.counters["pixels_per_char"] = double(total) / CHARS;
+void BM_AreaInk(benchmark::State& state) {
+    EachChar(state, [](int i) {
+        const Area a = AreaOf(i);
+        const uint8_t* px = pcat::picture().px + a.sy * pcat::WIDTH + a.sx;
+        benchmark::DoNotOptimize(AreaInk(px, pcat::WIDTH, a.ex - a.sx + 1, a.ey - a.sy + 1, INK));
+    });
+    state.SetLabel(FloorUnit());
 }
-BENCHMARK(BM_PixelLimit);
+
+void BM_TableRead(benchmark::State& state) {
+    EachChar(state, [](int) { benchmark::DoNotOptimize(TableSum(The().table, sizeof The().table)); });
+    state.SetLabel(FloorUnit());
+}
 
 void BM_TalmLine(benchmark::State& state) {
     Fixture& fx = The();
@@ -250,7 +215,6 @@ void BM_TalmLine(benchmark::State& state) {
     state.counters["right_of_10"] = right;
     fx.Show(0);
 }
-BENCHMARK(BM_TalmLine);
 
 void BM_ZinniaOneChar(benchmark::State& state) {
     zinnia_recognizer_t* r = zinnia_recognizer_new();
@@ -286,8 +250,23 @@ void BM_ZinniaOneChar(benchmark::State& state) {
     for (zinnia_character_t* c : chars) zinnia_character_destroy(c);
     zinnia_recognizer_destroy(r);
 }
-BENCHMARK(BM_ZinniaOneChar);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::vector<Task> tasks = {
+        {"BM_TalmOneChar", BM_TalmOneChar, true},
+        {"BM_TalmLine", BM_TalmLine, false},
+        {"BM_ZinniaOneChar", BM_ZinniaOneChar, false},
+        {"BM_AreaCopy", BM_AreaCopy, true},
+        {"BM_AreaInk", BM_AreaInk, true},
+        {"BM_TableRead", BM_TableRead, true},
+    };
+    // Times of one character over each other, taken round by round.
+    const std::vector<Ratio> ratios = {
+        {"BM_TalmOneChar/floor", {"BM_TalmOneChar"}, {"BM_AreaInk", "BM_TableRead"}},
+        {"BM_TalmLine/floor", {"BM_TalmLine"}, {"BM_AreaInk", "BM_TableRead"}},
+        {"BM_ZinniaOneChar/BM_TalmOneChar", {"BM_ZinniaOneChar"}, {"BM_TalmOneChar"}},
+    };
+    return RunInterleaved(argc, argv, tasks, ratios);
+}

@@ -21,6 +21,15 @@ namespace {
 // for it.
 char paths[3][1024];
 
+std::string Bytes(const char* path) {
+    std::string s;
+    if (std::FILE* f = std::fopen(path, "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;) s += char(c);
+        std::fclose(f);
+    }
+    return s;
+}
+
 bool Read(const char* path, talm::DataFile* d) {
     std::string error;
     return talm::ReadDataFile(path, d, &error);
@@ -49,9 +58,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int talm_add() {
         if (!Read(held, &old)) return -1;
     }
     if (!Read(added, &more)) return -1;
-    std::string bytes;
-    for (const talm::Line& l : old.lines) bytes += l.bytes;
-    // Every line on disk ends in CR LF, the last one of the old file too.
+    // The old file stays as it is, byte for byte; every line on disk ends in
+    // CR LF, its last one too.
+    std::string bytes = Bytes(held), from = Bytes(added);
     if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
     int room = CHR_MAX - int(old.entries.size()), left = 0;
     for (int i : more.entries) {
@@ -59,8 +68,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int talm_add() {
             ++left;
             continue;
         }
-        std::string line = more.lines[std::size_t(i)].bytes;
-        if (line.back() != '\n') line += "\r\n";
+        const talm::Line& l = more.lines[std::size_t(i)];
+        std::string line = from.substr(std::size_t(l.begin), std::size_t(l.end - l.begin));
+        if (line.empty() || line.back() != '\n') line += "\r\n";
         bytes += line;
         --room;
     }

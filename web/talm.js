@@ -90,6 +90,11 @@
       Module.talmStorage = ok;
       if (!ok) status('This browser refuses storage (private mode?): Talm runs, but what you teach is not kept.');
       Module.removeRunDependency('storage');
+      // A file was just loaded: how well it reads, beside the program.
+      if (sessionStorage.getItem('talmLoaded')) {
+        sessionStorage.removeItem('talmLoaded');
+        if (window.talmCoach) talmCoach.show();
+      }
     };
     setTimeout(() => ready(false), 5000);  // a storage that never answers
     // Bringing the folder back from IndexedDB writes its files too.
@@ -110,6 +115,7 @@
     $('again').hidden = false;
     $('again').focus();
     Module.talmEnded = true;
+    if (window.talmCoach) talmCoach.show();
   }
 
   // The canvas at the largest whole factor that fits the room below the
@@ -322,8 +328,9 @@
         status('The files could not be put together: nothing changed.');
         return;
       }
-      if (left > 0) sessionStorage.setItem('talmLoaded', left + ' of the entries of ' + loadName +
+      if (left > 0) sessionStorage.setItem('talmLeftOut', left + ' of the entries of ' + loadName +
         ' left out: the table holds 1024.');
+      sessionStorage.setItem('talmLoaded', '1');  // the coach then shows how well it reads
       reloadAfterSync = true;
       FS.rename(incoming, data);
     } finally {
@@ -338,9 +345,9 @@
     $('loadask').hidden = true;
     try { Module.FS.unlink('/tmp/chrdata.loaded'); } catch (e) {}
   };
-  const said = sessionStorage.getItem('talmLoaded');
+  const said = sessionStorage.getItem('talmLeftOut');
   if (said) {
-    sessionStorage.removeItem('talmLoaded');
+    sessionStorage.removeItem('talmLeftOut');
     status(said);
   }
 

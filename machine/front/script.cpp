@@ -55,11 +55,6 @@ int button(const std::string& w) {
     throw Bad{"button '" + w + "' is neither left nor right"};
 }
 
-std::string folder_of(const std::string& file) {
-    std::size_t slash = file.find_last_of('/');
-    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-}
-
 void add(Script* s, const Line& l, Op op, int a = 0, int b = 0, std::string text = {}) {
     if (s->steps.size() >= MAX_STEPS)
         throw Bad{"the script is longer than " + std::to_string(MAX_STEPS) + " steps"};
@@ -149,7 +144,7 @@ void command(Script* s, const Line& l, const Machine& m) {
         add(s, l, Op::wait, number(w[1], false));
     } else if (c == "snap") {
         arity(l, 1, "snap FILE");
-        std::string path = w[1][0] == '/' ? w[1] : folder_of(l.file) + w[1];
+        std::string path = w[1][0] == '/' ? w[1] : dos::beside(l.file, w[1]);
         add(s, l, Op::snap, 0, 0, path);
     } else if (c == "close") {
         arity(l, 0, "close");
