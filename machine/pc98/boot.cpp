@@ -15,6 +15,10 @@ struct PowerOn {
         pc98::MouseDriver driver;
         if (!mousedrv::mouse_driver_named(mouse, pc98::DEFAULT_MOUSE, &driver)) front::bad_setting("TALM_MOUSE", mouse, "nec, ms or none");
         pc98::reset(driver);
+        const char* ga = std::getenv("TALM_GA");
+        pc98::GaInstall install;
+        if (!pc98::ga_install_named(ga, &install)) front::bad_setting("TALM_GA", ga, "installed, missing or nodriver");
+        pc98::install_ga(install);
         front::meet_person(pc98::front_machine());
     }
 } power_on_at_start;
