@@ -54,6 +54,8 @@ void meet_person(const Machine& m) {
     // A real SIGINT is the break from the start, taken at a keyboard check,
     // whether or not the program installs a handler of its own.
     dos::signal(dos::SIGINT_, nullptr);
+    // Every setting is checked, whether or not the window is the one to use it.
+    const WindowOptions options = window_options();
     if (const char* script = std::getenv("TALM_SCRIPT"); script && *script) {
         Script s;
         std::string error;
@@ -63,7 +65,7 @@ void meet_person(const Machine& m) {
         }
         holder.host = make_replay(m, std::move(s));
     } else {
-        holder.host = make_window(m, window_options());
+        holder.host = make_window(m, options);
     }
     dos::set_host(holder.host.get());
 }
