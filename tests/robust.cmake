@@ -18,8 +18,10 @@ target_link_libraries(ocrat_watched PRIVATE app_at front)
 target_link_options(ocrat_watched PRIVATE -Wl,--wrap=main)
 
 # The random soak, a few thousand steps; tests/soak/soak.py runs longer ones.
+# A second program replays each session at once onto the same data file.
 add_test(NAME soak_ocrat COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/soak/soak.py
-         --watched $<TARGET_FILE:ocrat_watched> --twin $<TARGET_FILE:ocrat> --seed 7 --steps 2500 --runs 2)
+         --watched $<TARGET_FILE:ocrat_watched> --twin $<TARGET_FILE:ocrat> --partner $<TARGET_FILE:ocrat_watched>
+         --seed 7 --steps 2500 --runs 2)
 set_tests_properties(soak_ocrat PROPERTIES TIMEOUT 600)
 
 # X and SDL keep allocations until exit: leak reports there are not ours.
@@ -39,6 +41,7 @@ if(TARGET ocr98 AND TARGET app_98)
   target_link_libraries(ocr98_watched PRIVATE app_98 front)
   target_link_options(ocr98_watched PRIVATE -Wl,--wrap=main)
   add_test(NAME soak_ocr98 COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/soak/soak.py --machine ocr98
-           --watched $<TARGET_FILE:ocr98_watched> --twin $<TARGET_FILE:ocr98> --seed 8 --steps 2500 --runs 2)
+           --watched $<TARGET_FILE:ocr98_watched> --twin $<TARGET_FILE:ocr98> --partner $<TARGET_FILE:ocr98_watched>
+           --seed 8 --steps 2500 --runs 2)
   set_tests_properties(soak_ocr98 PROPERTIES TIMEOUT 600)
 endif()
