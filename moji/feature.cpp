@@ -1,6 +1,7 @@
 // MOJI, feature half: everything here reads the drawing back from the screen,
 // where it lives; nothing of it is kept between calls.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstddef>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "graphics.h"
 #include "moji.h"
 #include "mojidetail.h"
+#include "inkbits.h"
 #include "mouselib.h"
 
 namespace {
@@ -32,17 +34,6 @@ constexpr Probe PROBES[20] = {
     {2, 0, 0, 2}, {0, 2, 2, 4}, {2, 0, 4, 2}, {4, 2, 2, 4},  // the diamond
     {1, 0, 0, 1}, {0, 3, 1, 4}, {3, 0, 4, 1}, {4, 3, 3, 4},  // the corners
     {1, 0, 4, 3}, {0, 1, 3, 4}, {3, 0, 0, 3}, {4, 1, 1, 4},  // beside the diagonals
-};
-
-struct RunCounter {
-    int ink;
-    int runs = 0;
-    bool inRun = false;
-    void visit(int x, int y) {
-        const bool on = IsInk(x, y, ink);
-        if (on && !inRun) ++runs;
-        inRun = on;
-    }
 };
 
 // part over whole in quarters; 0 for an area of no height, where the ratio
@@ -68,37 +59,17 @@ void Walk(int from, int64_t span, int64_t steps, Visit visit) {
     }
 }
 
-#ifdef GRAPHICS_PIXEL_ROWS
-bool OnScreen(int x, int y) { return x >= 0 && x < GRAPHICS_ROW_PIXELS && getpixelrow(y); }
+// The pixels as getpixel reads them, one at a time: for what the bits do
+// not cover.
+struct ScreenInk {
+    int ink;
+    bool at(int x, int y) const { return IsInk(x, y, ink); }
+};
 
-// The same walk over the picture's memory, for a segment whose ends are on
-// the screen (and so is every pixel between them): one step along, a
-// second across whenever the quotient moves on.
-int RunsInMemory(const uint8_t* p, ptrdiff_t along, ptrdiff_t across, int a, int steps, int ink) {
-    if (ink < 0 || ink > 255) return 0;
-    int runs = 0;
-    bool inRun = false;
-    ptrdiff_t at = 0;  // an offset, so that the step past the far end points nowhere
-    int r = 0;         // below steps + a, which is below twice the screen's size
-    for (int t = 0; t <= steps; ++t) {
-        const bool on = p[at] == ink;
-        runs += on && !inRun;
-        inRun = on;
-        at += along;
-        r += a;
-        if (r >= steps) {
-            r -= steps;
-            at += across;
-        }
-    }
-    return runs;
-}
-#endif
-
-}  // namespace
-
-int LineCheck(int sx, int sy, int ex, int ey) {
-    RunCounter c{GetCHR_COLOR()};
+// The probe's pixels, in order from (sx, sy): the segment put in the
+// direction of its longer side, one pixel a step along it.
+template <class Ink, class Visit>
+int Segment(const Ink& ink, int sx, int sy, int ex, int ey, Visit visit) {
     // The machine forms the interpolation's product in 32 bits; carrying the
     // quotient and remainder along gives the same pixels for any pair of
     // 16-bit end points, without a product that could overflow.
@@ -108,106 +79,149 @@ int LineCheck(int sx, int sy, int ex, int ey) {
         std::swap(sx, ex);
         std::swap(sy, ey);
     }
-#ifdef GRAPHICS_PIXEL_ROWS
-    if (OnScreen(sx, sy) && OnScreen(ex, ey)) {
-        const uint8_t* p = getpixelrow(sy) + sx;
-        const ptrdiff_t row = GRAPHICS_ROW_PIXELS;
-        if (steep) return RunsInMemory(p, row, ex < sx ? -1 : 1, std::abs(ex - sx), ey - sy, c.ink);
-        return RunsInMemory(p, 1, ey < sy ? -row : row, std::abs(ey - sy), ex - sx, c.ink);
-    }
-#endif
     if (steep)
-        Walk(sx, int64_t(ex) - sx, int64_t(ey) - sy, [&](int x, int t) { c.visit(x, sy + t); });
+        Walk(sx, int64_t(ex) - sx, int64_t(ey) - sy, [&](int x, int t) { visit(ink.at(x, sy + t)); });
     else
-        Walk(sy, int64_t(ey) - sy, int64_t(ex) - sx, [&](int y, int t) { c.visit(sx + t, y); });
-    return c.runs;
+        Walk(sy, int64_t(ey) - sy, int64_t(ex) - sx, [&](int y, int t) { visit(ink.at(sx + t, y)); });
+    return 1;
 }
 
-int BWHCheck(int sx, int y, int ex) {
+int Runs(const ScreenInk& ink, int sx, int sy, int ex, int ey) {
+    int runs = 0;
+    bool inRun = false;
+    Segment(ink, sx, sy, ex, ey, [&](bool on) {
+        runs += on && !inRun;
+        inRun = on;
+    });
+    return runs;
+}
+
+// Runs of set bits among lo..hi of a row's words: a run starts where a bit
+// is set and the one before it is not.
+int RowRuns(const uint64_t* row, int lo, int hi) {
+    int runs = 0;
+    uint64_t before = 0;  // the bit ahead of the word's first
+    for (int w = lo >> 6; w <= hi >> 6; ++w) {
+        uint64_t v = row[w];
+        if (w == lo >> 6) v &= ~uint64_t(0) << (lo & 63);
+        if (w == hi >> 6) v &= ~uint64_t(0) >> (63 - (hi & 63));
+        runs += std::popcount(v & ~((v << 1) | before));
+        before = v >> 63;
+    }
+    return runs;
+}
+
+// The first set bit among lo..hi, or hi + 1.
+int FirstSet(const uint64_t* row, int lo, int hi) {
+    for (int w = lo >> 6; w <= hi >> 6; ++w) {
+        uint64_t v = row[w];
+        if (w == lo >> 6) v &= ~uint64_t(0) << (lo & 63);
+        if (v) return std::min(hi + 1, w * 64 + std::countr_zero(v));
+    }
+    return hi + 1;
+}
+
+// The last set bit among lo..hi, or lo - 1.
+int LastSet(const uint64_t* row, int lo, int hi) {
+    for (int w = hi >> 6; w >= lo >> 6; --w) {
+        uint64_t v = row[w];
+        if (w == hi >> 6) v &= ~uint64_t(0) >> (63 - (hi & 63));
+        if (v) return std::max(lo - 1, w * 64 + 63 - std::countl_zero(v));
+    }
+    return lo - 1;
+}
+
+// Runs along a segment whose pixels are all in the bits; along a row they
+// are counted a word at a time.
+int Runs(const InkBits& ink, int sx, int sy, int ex, int ey) {
+    if (sy != ey) return InkRuns(ink, sx, sy, ex, ey);
+    if (sx == ex) return 0;
+    return RowRuns(ink.row(sy), std::min(sx, ex) - ink.x0, std::max(sx, ex) - ink.x0);
+}
+
+template <class Ink>
+int Spread(const Ink& ink, int sx, int y, int ex) {
     const int width = ex - sx;
     if (width <= 0) return 0;
-    const int ink = GetCHR_COLOR();
     int left = sx;
-    while (left < ex && !IsInk(left, y, ink)) ++left;
+    while (left < ex && !ink.at(left, y)) ++left;
     int right = ex;
-    while (right > left && !IsInk(right, y, ink)) --right;
+    while (right > left && !ink.at(right, y)) --right;
     return (right - left) * 3 / width;
 }
 
-void MakeData(int sx, int sy, int ex, int ey, int TopY, int BottomY, int16_t* data) {
+int Spread(const InkBits& ink, int sx, int y, int ex) {
+    const int width = ex - sx;
+    if (width <= 0) return 0;
+    const uint64_t* row = ink.row(y);
+    const int left = FirstSet(row, sx - ink.x0, ex - 1 - ink.x0) + ink.x0;
+    const int right = LastSet(row, left + 1 - ink.x0, ex - ink.x0) + ink.x0;
+    return (right - left) * 3 / width;
+}
+
+// The quarter points of a box, as the probes and spreads are placed on it.
+struct Quarter {
     int16_t px[5], py[5];
-    for (int i = 0; i < 5; ++i) {
-        px[i] = Sat16(sx + long(ex - sx) * i / 4);
-        py[i] = Sat16(sy + long(ey - sy) * i / 4);
+    Quarter(int sx, int sy, int ex, int ey) {
+        for (int i = 0; i < 5; ++i) {
+            px[i] = Sat16(sx + long(ex - sx) * i / 4);
+            py[i] = Sat16(sy + long(ey - sy) * i / 4);
+        }
     }
-    mouseoff();
+    bool inside(const InkBits& b) const {
+        for (int i = 0; i < 5; ++i)
+            if (!b.covers(px[i], py[i])) return false;
+        return true;
+    }
+};
+
+template <class Ink>
+void Features(const Ink& ink, const Quarter& q, int TopY, int BottomY, int16_t* data) {
+    const int16_t *px = q.px, *py = q.py;
     for (int i = 0; i < 20; ++i) {
         const Probe& p = PROBES[i];
-        data[i] = Sat16(LineCheck(px[p.x1], py[p.y1], px[p.x2], py[p.y2]));
+        data[i] = Sat16(Runs(ink, px[p.x1], py[p.y1], px[p.x2], py[p.y2]));
     }
     const int width = px[4] - px[0];
     data[20] = width > 0 ? Sat16(long(py[4] - py[0]) * 4 / width) : 0;
     data[21] = Quarters(py[4] - py[0], BottomY - TopY);
     data[22] = Quarters(BottomY - py[0], BottomY - TopY);
-    for (int i = 0; i < 3; ++i) data[23 + i] = int16_t(BWHCheck(px[0], py[i + 1], px[4]));
+    for (int i = 0; i < 3; ++i) data[23 + i] = int16_t(Spread(ink, px[0], py[i + 1], px[4]));
+}
+
+// The bits of the smallest rectangle that holds the given points.
+bool ReadAround(const int* xs, const int* ys, int n, InkBits& bits) {
+    const int x0 = *std::min_element(xs, xs + n), x1 = *std::max_element(xs, xs + n);
+    const int y0 = *std::min_element(ys, ys + n), y1 = *std::max_element(ys, ys + n);
+    return ReadInkBits(x0, y0, x1, y1, GetCHR_COLOR(), bits);
+}
+
+}  // namespace
+
+int LineCheck(int sx, int sy, int ex, int ey) {
+    const int xs[] = {sx, ex}, ys[] = {sy, ey};
+    if (InkBits bits; ReadAround(xs, ys, 2, bits)) return Runs(bits, sx, sy, ex, ey);
+    return Runs(ScreenInk{GetCHR_COLOR()}, sx, sy, ex, ey);
+}
+
+int BWHCheck(int sx, int y, int ex) {
+    const int xs[] = {sx, ex}, ys[] = {y, y};
+    if (InkBits bits; ex > sx && ReadAround(xs, ys, 2, bits)) return Spread(bits, sx, y, ex);
+    return Spread(ScreenInk{GetCHR_COLOR()}, sx, y, ex);
+}
+
+void MakeData(int sx, int sy, int ex, int ey, int TopY, int BottomY, int16_t* data) {
+    const Quarter q(sx, sy, ex, ey);
+    const int xs[] = {q.px[0], q.px[4]}, ys[] = {q.py[0], q.py[4]};
+    mouseoff();
+    if (InkBits bits; ReadAround(xs, ys, 2, bits))
+        Features(bits, q, TopY, BottomY, data);
+    else
+        Features(ScreenInk{GetCHR_COLOR()}, q, TopY, BottomY, data);
     mouseon();
 }
 
 namespace {
-
-// The pixels of row y from a to b, as getpixel reads them, a row at a time
-// where the row lies in the picture's memory.
-struct Row {
-    int y, ink;
-#ifdef GRAPHICS_PIXEL_ROWS
-    const uint8_t* px = getpixelrow(y);
-    static constexpr int width = GRAPHICS_ROW_PIXELS;
-    static constexpr int SHORT = 16;
-#endif
-
-    // The first ink column in a..b, or b + 1.
-    int first(int a, int b) const {
-#ifdef GRAPHICS_PIXEL_ROWS
-        if (px && ink >= 0 && ink <= 255) {
-            for (; a <= b && a < 0; ++a)
-                if (IsInk(a, y, ink)) return a;
-            const int end = std::min(b, width - 1);
-            // A few pixels are quicker looked at than handed to memchr.
-            for (; a <= end && end - a < SHORT; ++a)
-                if (px[a] == ink) return a;
-            if (a <= end) {
-                const void* hit = std::memchr(px + a, ink, size_t(end - a + 1));
-                if (hit) return int(static_cast<const uint8_t*>(hit) - px);
-                a = end + 1;
-            }
-        }
-#endif
-        for (; a <= b; ++a)
-            if (IsInk(a, y, ink)) return a;
-        return b + 1;
-    }
-
-    // The last ink column in a..b, or a - 1.
-    int last(int a, int b) const {
-#ifdef GRAPHICS_PIXEL_ROWS
-        if (px && ink >= 0 && ink <= 255) {
-            for (; b >= a && b >= width; --b)
-                if (IsInk(b, y, ink)) return b;
-            const int start = std::max(a, 0);
-            for (; b >= start && b - start < SHORT; --b)
-                if (px[b] == ink) return b;
-            if (start <= b) {
-                const void* hit = memrchr(px + start, ink, size_t(b - start + 1));
-                if (hit) return int(static_cast<const uint8_t*>(hit) - px);
-                b = start - 1;
-            }
-        }
-#endif
-        for (; b >= a; --b)
-            if (IsInk(b, y, ink)) return b;
-        return a - 1;
-    }
-};
 
 struct Box {
     int left, top, right, bottom;
@@ -215,69 +229,67 @@ struct Box {
 
 // The box of all ink in the area, as the column scan finds it: every
 // column's first ink pixel widens it to the left, right and top, and the
-// lowest row with ink between its left and right edges is its bottom. Read
-// here in the picture's own row order: the first and last rows with ink
-// give top and bottom, and the rows between need only be read beyond the
-// edges found so far. Without ink the box stays inside out (left = ex,
-// top = ey, right = sx, bottom = sy), which the features read as an empty
-// drawing.
-Box InkBox(int sx, int sy, int ex, int ey, int ink) {
+// lowest row with ink between its left and right edges is its bottom.
+// Without ink the box stays inside out (left = ex, top = ey, right = sx,
+// bottom = sy), which the features read as an empty drawing.
+Box ColumnScan(int sx, int sy, int ex, int ey, int ink) {
     Box b{ex, ey, sx, sy};
-    if (sx > ex || sy >= ey) {
-        // Outside what callers pass: the column scan, read as it stands.
-        for (int x = sx; x <= ex; ++x)
-            for (int y = sy; y <= ey; ++y)
-                if (IsInk(x, y, ink)) {
-                    b.top = std::min(b.top, y);
-                    b.left = std::min(b.left, x);
-                    b.right = std::max(b.right, x);
-                    break;
-                }
-        for (int y = ey; y >= b.top; --y)
-            for (int x = b.left; x <= b.right; ++x)
-                if (IsInk(x, y, ink)) return {b.left, b.top, b.right, y};
-        return b;
-    }
-    int y = sy;
-    for (; y <= ey; ++y) {
-        const Row row{y, ink};
-        const int f = row.first(sx, ex);
-        if (f <= ex) {
-            b = {f, y, row.last(f, ex), y};
-            break;
-        }
-    }
-    if (y > ey) return b;
-    for (int y = ey; y > b.top; --y) {
-        const Row row{y, ink};
-        const int f = row.first(sx, ex);
-        if (f <= ex) {
-            b.left = std::min(b.left, f);
-            b.right = std::max(b.right, row.last(f, ex));
-            b.bottom = y;
-            break;
-        }
-    }
-    for (int y = b.top + 1; y < b.bottom; ++y) {
-        const Row row{y, ink};
-        b.left = std::min(b.left, row.first(sx, b.left - 1));
-        b.right = std::max(b.right, row.last(b.right + 1, ex));
+    for (int x = sx; x <= ex; ++x)
+        for (int y = sy; y <= ey; ++y)
+            if (IsInk(x, y, ink)) {
+                b.top = std::min(b.top, y);
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x);
+                break;
+            }
+    for (int y = ey; y >= b.top; --y)
+        for (int x = b.left; x <= b.right; ++x)
+            if (IsInk(x, y, ink)) return {b.left, b.top, b.right, y};
+    return b;
+}
+
+// The column scan's box from the area's bits, for an area of some height:
+// all its ink lies between the leftmost and rightmost ink columns, so the
+// lowest ink row is its bottom, and the box is that of every ink pixel,
+// found from each row's first and last set bit.
+Box BitBox(const InkBits& ink) {
+    Box b{ink.x1, ink.y1, ink.x0, ink.y0};
+    bool found = false;
+    const int last = ink.x1 - ink.x0;
+    for (int y = ink.y0; y <= ink.y1; ++y) {
+        const uint64_t* row = ink.row(y);
+        const int f = FirstSet(row, 0, last);
+        if (f > last) continue;
+        if (!found) b.top = y;
+        found = true;
+        b.bottom = y;
+        b.left = std::min(b.left, ink.x0 + f);
+        b.right = std::max(b.right, ink.x0 + LastSet(row, f, last));
     }
     return b;
 }
 
 }  // namespace
 
+// The area is read once, into bits, and everything after is counted from
+// them; areas the bits cannot hold are read pixel by pixel.
 void GetFeature(int sx, int sy, int ex, int ey, int16_t* data) {
+    const int ink = GetCHR_COLOR();
+    InkBits bits;
     mouseoff();
-    Box b = InkBox(sx, sy, ex, ey, GetCHR_COLOR());
+    const bool read = sx <= ex && sy < ey && ReadInkBits(sx, sy, ex, ey, ink, bits);
+    Box b = read ? BitBox(bits) : ColumnScan(sx, sy, ex, ey, ink);
     mouseon();
     const int margin = (ey - sy) / 20;
     b.left = std::max(b.left - margin, sx);
     b.top = std::max(b.top - margin, sy);
     b.right = std::min(b.right + margin, ex);
     b.bottom = std::min(b.bottom + margin, ey);
-    MakeData(b.left, b.top, b.right, b.bottom, sy, ey, data);
+    const Quarter q(b.left, b.top, b.right, b.bottom);
+    if (read && q.inside(bits))
+        Features(bits, q, sy, ey, data);
+    else
+        MakeData(b.left, b.top, b.right, b.bottom, sy, ey, data);
 }
 
 namespace {
@@ -298,6 +310,30 @@ bool ColumnHasInk(int x, int sy, int ey, int ink) {
         if (IsInk(x, y, ink)) return true;
     return false;
 }
+
+// Every column's probe at once, from the probed rows' bits put together,
+// for a line the bits can hold; the line is read before its first
+// character is cut.
+struct Columns {
+    int sx, sy, ey, ink;
+    bool read = false;
+    uint64_t ink_[INK_BITS_MAX_SIDE / 64] = {};
+
+    Columns(int sx_, int sy_, int ex, int ey_, int ink_colour) : sx(sx_), sy(sy_), ey(ey_), ink(ink_colour) {
+        if (sx > ex || long(ex) - sx >= INK_BITS_MAX_SIDE) return;
+        read = true;
+        uint64_t row[INK_BITS_MAX_SIDE / 64];
+        const int words = (ex - sx) / 64 + 1;
+        for (int y = sy; y <= ey; y += 3) {
+            ReadInkRow(sx, ex, y, ink, row);
+            for (int w = 0; w < words; ++w) ink_[w] |= row[w];
+        }
+    }
+    bool has(int x) const {
+        if (!read) return ColumnHasInk(x, sy, ey, ink);
+        return (ink_[(x - sx) >> 6] >> ((x - sx) & 63)) & 1;
+    }
+};
 
 // The window of one character: its probe columns with ink widened by the
 // reach, clipped to the area, over the line's full height.
@@ -325,11 +361,11 @@ struct TextCut : LineCut {
 
 void CutLine(int sx, int sy, int ex, int ey, LineCut& cut) {
     const int H = ey - sy;
-    const int ink = GetCHR_COLOR();
+    const Columns columns(sx, sy, ex, ey, GetCHR_COLOR());
     bool collecting = false;
     int start = 0, last = sx;
     for (int x = sx; x <= ex; x += 3) {
-        if (ColumnHasInk(x, sy, ey, ink)) {
+        if (columns.has(x)) {
             if (!collecting) start = x;
             collecting = true;
             last = x;

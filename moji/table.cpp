@@ -9,6 +9,10 @@
 // program first searches.
 #include "table.h"
 
+// GCC 12's AVX-512 intrinsics start some results from a lane left undefined
+// on purpose, and then warn that it may be used.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -29,9 +33,15 @@ constexpr uint16_t FAR = 0xFFFF;
 // are never looked at.
 alignas(64) int16_t Cols[CHR_FEATURE_SIZE][CHR_MAX];
 alignas(64) uint16_t Dist[CHR_MAX];
-// The same columns as bytes, each value + 128, while they all fit.
-alignas(64) uint8_t Cols8[CHR_FEATURE_SIZE][CHR_MAX];
+// The same columns as bytes, each value + 128, while they all fit, in
+// blocks of 64 entries whose 26 columns follow one another: a search that
+// gives up on a block early has read only the block's first columns.
+constexpr int BLOCK = 64;
+alignas(64) uint8_t Blocks8[CHR_MAX / BLOCK][CHR_FEATURE_SIZE][BLOCK];
 alignas(64) uint8_t Dist8[CHR_MAX];
+
+// Feature k of entries i, i + 1, ... to the end of i's block.
+const uint8_t* Col8(int k, int i) { return &Blocks8[i / BLOCK][k][i % BLOCK]; }
 bool Fits8 = false;
 int Count = 0;
 bool Stale = true;
@@ -44,7 +54,7 @@ void Rebuild() {
         const int16_t* f = CHR[i]->features();
         for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
             Cols[k][i] = f[k];
-            Cols8[k][i] = uint8_t(f[k] + 128);
+            Blocks8[i / BLOCK][k][i % BLOCK] = uint8_t(f[k] + 128);
             Fits8 = Fits8 && FitsByte(f[k]);
         }
     }
@@ -66,7 +76,7 @@ void DistancesPlain(const int16_t* q, int blocks) {
 void Distances8Plain(const uint8_t* q, int blocks) {
     for (int i = 0; i < blocks * 32; ++i) {
         uint32_t d = 0;
-        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) d += uint32_t(std::abs(Cols8[k][i] - q[k]));
+        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) d += uint32_t(std::abs(*Col8(k, i) - q[k]));
         Dist8[i] = uint8_t(std::min<uint32_t>(d, 255));
     }
 }
@@ -96,7 +106,7 @@ void Distances8SSE2(const uint8_t* q, int blocks) {
         __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
         for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
             const __m128i w = _mm_set1_epi8(char(q[k]));
-            const __m128i* col = reinterpret_cast<const __m128i*>(&Cols8[k][b * 32]);
+            const __m128i* col = reinterpret_cast<const __m128i*>(Col8(k, b * 32));
             const __m128i v0 = _mm_load_si128(col), v1 = _mm_load_si128(col + 1);
             lo = _mm_adds_epu8(lo, _mm_sub_epi8(_mm_max_epu8(v0, w), _mm_min_epu8(v0, w)));
             hi = _mm_adds_epu8(hi, _mm_sub_epi8(_mm_max_epu8(v1, w), _mm_min_epu8(v1, w)));
@@ -112,7 +122,7 @@ __attribute__((target("avx2"))) void Distances8AVX2(const uint8_t* q, int blocks
         __m256i a = _mm256_setzero_si256();
         for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
             const __m256i w = _mm256_set1_epi8(char(q[k]));
-            const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(&Cols8[k][b * 32]));
+            const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(Col8(k, b * 32)));
             a = _mm256_adds_epu8(a, _mm256_sub_epi8(_mm256_max_epu8(v, w), _mm256_min_epu8(v, w)));
         }
         _mm256_store_si256(reinterpret_cast<__m256i*>(&Dist8[b * 32]), a);
@@ -147,24 +157,84 @@ __attribute__((target("avx2"))) void DistancesAVX2(const int16_t* q, int blocks)
 }
 #endif
 
+// The first entry at the least distance below 255 from the distances the
+// kernel fills in, or -1.
+template <void (*Distances)(const uint8_t*, int)>
+int NearestVia(const uint8_t* q) {
+    Distances(q, (Count + 31) / 32);
+    uint8_t best = 255;
+    for (int i = 0; i < Count; ++i) best = std::min(best, Dist8[i]);
+    if (best == 255) return -1;
+    return int(static_cast<const uint8_t*>(std::memchr(Dist8, best, size_t(Count))) - Dist8);
+}
+
+#ifdef TABLE_X86
+// A block of 64 entries a step, which is given up as soon as none of its
+// partial sums is below the best distance so far: sums only grow, and an
+// entry as far as the best one loses to it, having come later. A block
+// that does better gives its first entry at its least distance.
+// sum + |v - w| for 64 entries' feature v, saturating at 255.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i AddDistance(__m512i sum, const uint8_t* col, __m512i w) {
+    const __m512i v = _mm512_load_si512(col);
+    return _mm512_adds_epu8(sum, _mm512_or_si512(_mm512_subs_epu8(v, w), _mm512_subs_epu8(w, v)));
+}
+
+__attribute__((target("avx512f,avx512bw"))) int NearestAVX512(const uint8_t* q) {
+    constexpr int CHECK = 4;  // features between looks at the partial sums
+    __m512i w[CHR_FEATURE_SIZE];
+    for (int k = 0; k < CHR_FEATURE_SIZE; ++k) w[k] = _mm512_set1_epi8(char(q[k]));
+    uint8_t best = 255;
+    int index = -1;
+    for (int b = 0; b * BLOCK < Count; ++b) {
+        const int left = Count - b * BLOCK;
+        const __mmask64 live = left >= BLOCK ? ~__mmask64(0) : (__mmask64(1) << left) - 1;
+        const __m512i bound = _mm512_set1_epi8(char(best));
+        __m512i sum = _mm512_setzero_si512();
+        // The look is a branch, not a mask carried along, so that the sums
+        // never wait on it.
+        int k = 0;
+        for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
+            for (int j = 0; j < CHECK; ++j) sum = AddDistance(sum, Blocks8[b][k + j], w[k + j]);
+            if (!_mm512_mask_cmplt_epu8_mask(live, sum, bound)) break;
+        }
+        if (k + CHECK <= CHR_FEATURE_SIZE) continue;
+        for (; k < CHR_FEATURE_SIZE; ++k) sum = AddDistance(sum, Blocks8[b][k], w[k]);
+        const __mmask64 near = _mm512_mask_cmplt_epu8_mask(live, sum, bound);
+        if (!near) continue;
+        // The least of the near lanes, and the first lane that holds it.
+        const __m512i m = _mm512_mask_mov_epi8(_mm512_set1_epi8(char(255)), near, sum);
+        __m128i r = _mm_min_epu8(_mm512_castsi512_si128(m), _mm512_extracti32x4_epi32(m, 1));
+        r = _mm_min_epu8(r, _mm_min_epu8(_mm512_extracti32x4_epi32(m, 2), _mm512_extracti32x4_epi32(m, 3)));
+        r = _mm_min_epu8(r, _mm_srli_si128(r, 8));
+        r = _mm_min_epu8(r, _mm_srli_si128(r, 4));
+        r = _mm_min_epu8(r, _mm_srli_si128(r, 2));
+        r = _mm_min_epu8(r, _mm_srli_si128(r, 1));
+        best = uint8_t(_mm_cvtsi128_si32(r));
+        index = b * BLOCK + __builtin_ctzll(_mm512_mask_cmpeq_epi8_mask(near, m, _mm512_set1_epi8(char(best))));
+    }
+    return index;
+}
+#endif
+
 struct Kernel {
     void (*wide)(const int16_t*, int);  // 16 entries a block
-    void (*bytes)(const uint8_t*, int);  // 32 entries a block
+    int (*nearest8)(const uint8_t*);   // over the bytes, or -1
 };
 
-const Kernel PLAIN{DistancesPlain, Distances8Plain};
+const Kernel PLAIN{DistancesPlain, NearestVia<Distances8Plain>};
 
 const Kernel* KernelOf(TableKernel k) {
 #ifdef TABLE_X86
-    static const Kernel SSE2{DistancesSSE2, Distances8SSE2};
-    static const Kernel AVX2{DistancesAVX2, Distances8AVX2};
+    static const Kernel SSE2{DistancesSSE2, NearestVia<Distances8SSE2>};
+    static const Kernel AVX2{DistancesAVX2, NearestVia<Distances8AVX2>};
+    static const Kernel AVX512{DistancesAVX2, NearestAVX512};
+    __builtin_cpu_init();
 #endif
     switch (k) {
 #ifdef TABLE_X86
     case TableKernel::sse2: return &SSE2;
-    case TableKernel::avx2:
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? &AVX2 : nullptr;
+    case TableKernel::avx2: return __builtin_cpu_supports("avx2") ? &AVX2 : nullptr;
+    case TableKernel::avx512: return __builtin_cpu_supports("avx512bw") ? &AVX512 : nullptr;
 #endif
     case TableKernel::plain: return &PLAIN;
     default: return nullptr;
@@ -174,8 +244,8 @@ const Kernel* KernelOf(TableKernel k) {
 const Kernel* Chosen = nullptr;
 
 const Kernel* Best() {
-    if (const Kernel* k = KernelOf(TableKernel::avx2)) return k;
-    if (const Kernel* k = KernelOf(TableKernel::sse2)) return k;
+    for (TableKernel k : {TableKernel::avx512, TableKernel::avx2, TableKernel::sse2})
+        if (const Kernel* c = KernelOf(k)) return c;
     return &PLAIN;
 }
 
@@ -186,11 +256,7 @@ int NearestInBytes(const int16_t* data) {
         if (!FitsByte(data[k])) return -1;
         q[k] = uint8_t(data[k] + 128);
     }
-    Chosen->bytes(q, (Count + 31) / 32);
-    uint8_t best = 255;
-    for (int i = 0; i < Count; ++i) best = std::min(best, Dist8[i]);
-    if (best == 255) return -1;
-    return int(static_cast<const uint8_t*>(std::memchr(Dist8, best, size_t(Count))) - Dist8);
+    return Chosen->nearest8(q);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ void TableChanged();
 int TableNearest(const int16_t* data);
 // The vector unit the search runs on: the widest the processor has, unless
 // told otherwise; false (and nothing changed) when it lacks that one.
-enum class TableKernel { plain, sse2, avx2 };
+enum class TableKernel { plain, sse2, avx2, avx512 };
 bool TableUse(TableKernel k);
 // The same search as a plain loop over CHR, for what the table cannot
 // settle and for tests.

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "graphics.h"
@@ -20,6 +22,7 @@
 #else
 #include "pcat.h"
 #endif
+#include "inkbits.h"
 #include "table.h"
 
 namespace {
@@ -137,7 +140,10 @@ protected:
         MOJI_Reset();
         Clear();
     }
-    void TearDown() override { MOJI_Reset(); }
+    void TearDown() override {
+        InkBitsUse(InkKernel::avx512) || InkBitsUse(InkKernel::sse2);
+        MOJI_Reset();
+    }
 
     static void Clear() { std::memset(screen::px(), PAPER, std::size_t(screen::WIDTH) * screen::HEIGHT); }
 
@@ -170,34 +176,114 @@ protected:
     }
 };
 
+// The vector units the picture is read and the probes walked on.
+const InkKernel INK_UNITS[] = {InkKernel::plain, InkKernel::sse2, InkKernel::avx512};
+
 TEST_F(Drawings, FeaturesMatchTheColumnScanOnRandomDrawings) {
     // Areas anywhere, also across the screen's edges and wholly off it,
     // where getpixel reads 0: with ink 0 that is all ink.
     const int inks[] = {0, 0, 12, 15, PAPER};
-    for (int n = 0; n < 3000; ++n) {
-        Clear();
-        SetCHR_COLOR(inks[Rand(0, 4)]);
-        const int w = Rand(0, 110), h = Rand(1, 110);
-        const int sx = Rand(-w - 20, screen::WIDTH + 10), sy = Rand(-h - 20, screen::HEIGHT + 10);
-        const int ex = sx + w, ey = sy + h;
-        Scribble(sx, sy, ex, ey);
-        Vec got;
-        GetFeature(sx, sy, ex, ey, got.data());
-        ASSERT_EQ(got, Described(sx, sy, ex, ey))
-            << "drawing " << n << ", area (" << sx << "," << sy << ")-(" << ex << "," << ey << "), ink "
-            << GetCHR_COLOR();
+    for (InkKernel unit : INK_UNITS) {
+        if (!InkBitsUse(unit)) continue;  // a processor without it
+        for (int n = 0; n < 3000; ++n) {
+            Clear();
+            SetCHR_COLOR(inks[Rand(0, 4)]);
+            const int w = Rand(0, 110), h = Rand(1, 110);
+            const int sx = Rand(-w - 20, screen::WIDTH + 10), sy = Rand(-h - 20, screen::HEIGHT + 10);
+            const int ex = sx + w, ey = sy + h;
+            Scribble(sx, sy, ex, ey);
+            Vec got;
+            GetFeature(sx, sy, ex, ey, got.data());
+            ASSERT_EQ(got, Described(sx, sy, ex, ey))
+                << "drawing " << n << ", area (" << sx << "," << sy << ")-(" << ex << "," << ey << "), ink "
+                << GetCHR_COLOR() << ", unit " << int(unit);
+        }
     }
 }
 
 TEST_F(Drawings, ProbesMeetThePixelsTheDivisionNames) {
-    for (int n = 0; n < 3000; ++n) {
-        Clear();
-        SetCHR_COLOR(Rand(0, 1) ? 0 : 12);
-        const int sx = Rand(-30, screen::WIDTH + 30), sy = Rand(-30, screen::HEIGHT + 30);
-        const int ex = sx + Rand(-120, 120), ey = sy + Rand(-120, 120);
-        Scribble(std::min(sx, ex), std::min(sy, ey), std::max(sx, ex), std::max(sy, ey));
-        ASSERT_EQ(LineCheck(sx, sy, ex, ey), Runs(sx, sy, ex, ey))
-            << "segment (" << sx << "," << sy << ")-(" << ex << "," << ey << ")";
+    for (InkKernel unit : INK_UNITS) {
+        if (!InkBitsUse(unit)) continue;
+        for (int n = 0; n < 3000; ++n) {
+            Clear();
+            SetCHR_COLOR(Rand(0, 1) ? 0 : 12);
+            const int sx = Rand(-30, screen::WIDTH + 30), sy = Rand(-30, screen::HEIGHT + 30);
+            const int ex = sx + Rand(-120, 120), ey = sy + Rand(-120, 120);
+            Scribble(std::min(sx, ex), std::min(sy, ey), std::max(sx, ex), std::max(sy, ey));
+            ASSERT_EQ(LineCheck(sx, sy, ex, ey), Runs(sx, sy, ex, ey))
+                << "segment (" << sx << "," << sy << ")-(" << ex << "," << ey << "), unit " << int(unit);
+        }
+    }
+}
+
+// What the line reader cuts, in order: 'c' and the features for each
+// character, ' ' for each wide gap.
+struct Cut {
+    std::string marks;
+    std::vector<Vec> chars;
+    bool operator==(const Cut&) const = default;
+};
+
+struct Recorder : LineCut {
+    Cut cut;
+    void character(const int16_t* f) override {
+        cut.marks += 'c';
+        Vec v;
+        std::copy_n(f, CHR_FEATURE_SIZE, v.begin());
+        cut.chars.push_back(v);
+    }
+    void space() override { cut.marks += ' '; }
+};
+
+// The line as described: each third column probed on every third row.
+Cut DescribedCut(int sx, int sy, int ex, int ey) {
+    Cut c;
+    const int H = ey - sy, reach = H / 20 + 3;
+    bool collecting = false;
+    int start = 0, last = sx;
+    auto read = [&] {
+        c.marks += 'c';
+        c.chars.push_back(Described(std::max(sx, start - reach), sy, std::min(ex, last + reach), ey));
+    };
+    for (int x = sx; x <= ex; x += 3) {
+        bool ink = false;
+        for (int y = sy; y <= ey && !ink; y += 3) ink = Ink(x, y);
+        if (ink) {
+            if (!collecting) start = x;
+            collecting = true;
+            last = x;
+        }
+        if (collecting && x - H / 10 > last) {
+            read();
+            collecting = false;
+        }
+        if (x - (2 * H) / 5 > last) {
+            c.marks += ' ';
+            last = x;
+        }
+    }
+    if (collecting) read();
+    return c;
+}
+
+TEST_F(Drawings, LineIsCutAsTheColumnProbesFindIt) {
+    for (InkKernel unit : INK_UNITS) {
+        if (!InkBitsUse(unit)) continue;
+        for (int n = 0; n < 300; ++n) {
+            Clear();
+            SetCHR_COLOR(Rand(0, 3) ? 0 : 12);
+            const int w = Rand(0, 700), h = Rand(1, 110);
+            const int sx = Rand(-w / 2 - 20, screen::WIDTH - w / 2), sy = Rand(-h - 20, screen::HEIGHT + 10);
+            const int ex = sx + w, ey = sy + h;
+            for (int k = Rand(0, 12); k > 0; --k) {
+                const int x = Rand(sx, ex);
+                Scribble(x, sy, x + Rand(0, 40), ey);
+            }
+            Recorder r;
+            CutLine(sx, sy, ex, ey, r);
+            ASSERT_EQ(r.cut, DescribedCut(sx, sy, ex, ey))
+                << "line " << n << ", area (" << sx << "," << sy << ")-(" << ex << "," << ey << "), unit " << int(unit);
+        }
     }
 }
 
@@ -222,7 +308,7 @@ int Nearest(const int16_t* q) {
 class Tables : public Drawings {
 protected:
     void TearDown() override {
-        TableUse(TableKernel::avx2) || TableUse(TableKernel::sse2);
+        TableUse(TableKernel::avx512) || TableUse(TableKernel::avx2) || TableUse(TableKernel::sse2);
         MOJI_Reset();
     }
 
@@ -236,7 +322,7 @@ protected:
 };
 
 TEST_F(Tables, SearchFindsThePlainLoopsEntryOnEveryVectorUnit) {
-    const TableKernel units[] = {TableKernel::plain, TableKernel::sse2, TableKernel::avx2};
+    const TableKernel units[] = {TableKernel::plain, TableKernel::sse2, TableKernel::avx2, TableKernel::avx512};
     const int ranges[] = {1, 3, 127, 129, 2000, 32767};
     for (TableKernel unit : units) {
         if (!TableUse(unit)) continue;  // a processor without it

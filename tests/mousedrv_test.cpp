@@ -245,6 +245,13 @@ TEST_P(Driver, HandlerCalledOnEveryMovementUntilRemoved) {
     EXPECT_EQ(calls[1].cx, 308);
     EXPECT_EQ(calls[1].dx, 192);
     EXPECT_EQ(calls[1].bx, 1);
+    // The program's own move (function 4) is a movement too: on the PC-9801
+    // the handler takes the board's cursor there.
+    int33(4, 0, 50, 60);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].cx, 50);
+    EXPECT_EQ(calls[2].dx, 60);
+    calls.pop_back();
 
     install_handler(0);
     mousedrv::mouse_move_to(10, 10);

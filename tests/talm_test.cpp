@@ -237,7 +237,9 @@ void AgreesWithTheLoader(const std::string& dir, const std::string& text, const 
     ASSERT_EQ(0, l.status) << l.err;
     EXPECT_EQ(loads, Listed(l.out)) << l.out;
     // An entry written as the engine writes it is no damaged line, whatever its end.
-    if (whole_lines) EXPECT_EQ(std::string::npos, l.out.find("read as shown")) << l.out;
+    if (whole_lines) {
+        EXPECT_EQ(std::string::npos, l.out.find("read as shown")) << l.out;
+    }
     for (std::size_t n = 1; n <= loads.size(); ++n) {
         e2e::write_file(path, text);
         const Output r = Talm(dir, "remove " + std::to_string(n));
@@ -320,7 +322,9 @@ TEST(TalmRemove, AFileItMayNotReplaceStaysAsItWasAndItSaysSo) {
         const std::string dir = e2e::fresh_dir("talm-remove-fail");
         const std::string path = dir + "/chrdata.tal";
         e2e::write_file(path, text);
-        if (c.read_only) ASSERT_EQ(0, chmod(path.c_str(), 0444));
+        if (c.read_only) {
+            ASSERT_EQ(0, chmod(path.c_str(), 0444));
+        }
         const Output r = Talm(dir, std::string("--help >/dev/null; ") + c.prefix + "'" TALM_TALM "' remove 1");
         EXPECT_EQ(1, r.status) << r.err;
         EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;

@@ -1,7 +1,5 @@
-// DOS as both machines see it. Everything here is plain data initialised at
-// compile time or on first use, because the machine is powered on by a static
-// initializer in another translation unit, before this one's dynamic
-// initialisation may have run.
+// DOS as both machines see it: vectors and far pointers, console, break,
+// clock, files, the far heap, the host below, the log and the program's path.
 #include "machine/dos/dos.h"
 #include "machine/dos/home.h"
 
@@ -350,19 +348,14 @@ namespace {
 FILE* log_file = nullptr;
 bool log_opened = false;
 
-// Each run starts the log afresh, whether or not it ever writes a line.
+}  // namespace
+
 void open_log() {
     if (log_opened) return;
     log_opened = true;
     const char* name = std::getenv("TALM_LOG");
     if (name && *name) log_file = std::fopen(name, "w");
 }
-
-struct OpenLogAtStart {
-    OpenLogAtStart() { open_log(); }
-} open_log_at_start;
-
-}  // namespace
 
 void log(const char* fmt, ...) {
     open_log();
@@ -378,7 +371,9 @@ void log(const char* fmt, ...) {
 // ---- the program's path -----------------------------------------------------------
 
 // A web page has no PATH and no program file: nothing to find there.
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+void give_program_its_path(int, char**) {}
+#else
 namespace {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -409,11 +404,9 @@ std::string found_on_path(const char* name) {
 // Kept for the program's whole life, even once argv[0] is handed another path.
 char* volatile program_path = nullptr;
 
-// DOS hands a program its full path. Here a program started by a bare name
-// was found through PATH, and is given the path of the file found there before
-// its main runs, so that what it keeps beside itself is found wherever it is
-// started from. A path with a '/' (a link included) is left as it stands, and
-// so is a name PATH does not lead to this program.
+// A program started by a bare name was found through PATH: it is given the
+// path of the file found there. A path with a '/' (a link included) is left
+// as it stands, and so is a name PATH does not lead to this program.
 void find_program_on_path(char** argv) {
     if (std::strchr(argv[0], '/')) return;
     std::string found = found_on_path(argv[0]);
@@ -422,17 +415,13 @@ void find_program_on_path(char** argv) {
     if (program_path) argv[0] = program_path;
 }
 
-void give_program_its_path(int argc, char** argv, char**) {
+}  // namespace
+
+void give_program_its_path(int argc, char** argv) {
     if (argc < 1 || !argv || !argv[0] || !*argv[0]) return;
     find_program_on_path(argv);
     argv[0] = path_for_user(argv[0]);  // installed where the user cannot write
 }
-
-// The C run time calls the functions of .init_array with the program's
-// arguments, before main and before any static object is built.
-__attribute__((section(".init_array"), used)) void (*give_path_entry)(int, char**, char**) = give_program_its_path;
-
-}  // namespace
 #endif
 
 }  // namespace dos

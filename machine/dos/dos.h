@@ -199,6 +199,19 @@ bool take_close_request();
 bool close_pending();
 
 // TALM_LOG: one line per thing the machine does that leaves no picture.
+// open_log starts the file afresh, as each run does whether or not it writes
+// a line; log opens it on first use where nothing did.
+void open_log();
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- the program's path -----------------------------------------------------
+
+// DOS hands a program its full path. A program started by a bare name was
+// found through PATH: argv[0] becomes the path of the file found there, so
+// what it keeps beside itself is found wherever it is started from (a path
+// with a '/', a link included, stays as it is). Where the program's folder
+// cannot be written, the path is then the program's name in the user's data
+// folder (home.h). Called once, before the program's main.
+void give_program_its_path(int argc, char** argv);
 
 }  // namespace dos

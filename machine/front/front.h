@@ -101,12 +101,22 @@ std::unique_ptr<dos::Host> make_window(const Machine& m, WindowOptions o);
 
 // ---- starting ----------------------------------------------------------------------
 
-// A machine setting with a value that is not allowed: one line naming what
-// is, and status BAD_SETTING.
+// The machine settings, read once as the machine starts (see the README).
+struct Settings {
+    const char* mouse = nullptr;  // TALM_MOUSE, for the machine's own driver (null: its default)
+    std::string script;           // TALM_SCRIPT: replay it; empty: the window
+    WindowOptions window;         // TALM_SCALE, TALM_MOUSE_CAPTURE: the window's alone
+};
+// A setting with a value that is not allowed ends the run: one line naming
+// what is, and status BAD_SETTING.
+Settings read_settings();
 [[noreturn]] void bad_setting(const char* name, const char* value, const char* allowed);
-// Called by a machine as it powers on: the replay of TALM_SCRIPT, else the
-// window, becomes its DOS host until the program has ended.
-void meet_person(const Machine& m);
+// Each machine's own power-on (machine/pcat/boot.cpp, machine/pc98/boot.cpp):
+// the mouse driver `mouse` names installed, every device reset, the machine
+// as a front end sees it.
+Machine power_on(const char* mouse);
+// The replay of the settings' script, else the window: the machine's DOS host.
+std::unique_ptr<dos::Host> make_host(const Machine& m, const Settings& s);
 
 // ---- recording (TALM_RECORD) -----------------------------------------------------
 
@@ -121,3 +131,7 @@ void record_note(const char* what);
 void record_close();
 
 }  // namespace front
+
+// The program's own main, compiled under this name (talm_program in CMake):
+// machine/front/start.cpp calls it once the machine has started.
+int talm_main(int argc, char** argv);

@@ -9,8 +9,6 @@ namespace pc98 {
 
 namespace {
 
-// Plain data, constant-initialised: the machine is powered on by a static
-// initializer elsewhere.
 uint8_t planes[PLANES][WIDTH * HEIGHT];
 Board brd;
 

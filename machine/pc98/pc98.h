@@ -1,8 +1,8 @@
 // The emulated PC-9801 with its GA-1024 board, seen from the side of the
 // person (the front end) and of tests: the board's planes, palette, cursor and
-// input-method line; the NEC INT 33h driver; the keyboard with its key
-// definitions; port 6Ah and the speaker. The program reaches them only through
-// ga.h, ports.h, INT 33h, INT DCh, INT 29h and DOS console input.
+// input-method line; the INT 33h driver (drawing nothing); the keyboard with
+// its key definitions; port 6Ah and the speaker. The program reaches them only
+// through ga.h, ports.h, INT 33h, INT DCh, INT 29h and DOS console input.
 #pragma once
 
 #include <cstdint>
@@ -74,21 +74,14 @@ bool ga_board_present();
 
 // ---- mouse (INT 33h) --------------------------------------------------------
 
-// The driver both machines load; on this one it draws nothing. The program's
-// event handler (function 0Ch) is called from inside what the hand does,
-// which stands in for the driver's interrupt.
+// The driver is the one both machines load (mousedrv.h: what the hand does);
+// this machine's draws nothing. The program's event handler (function 0Ch) is
+// called from inside what the hand does, which stands in for the driver's
+// interrupt.
 using mousedrv::MouseDriver;
 constexpr MouseDriver DEFAULT_MOUSE = MouseDriver::nec;
 // Installs the driver at INT 33h (or none); fresh state.
 void install_mouse(MouseDriver d);
-using mousedrv::mouse_driver;
-// What the hand does (see mousedrv.h).
-using mousedrv::mouse_button;
-using mousedrv::mouse_move_by;
-using mousedrv::mouse_move_to;
-using mousedrv::mouse_position;
-using mousedrv::mouse_rate_x;
-using mousedrv::mouse_rate_y;
 
 // ---- keyboard ---------------------------------------------------------------
 
@@ -142,4 +135,5 @@ void reset_ports();
 void reset(MouseDriver d = DEFAULT_MOUSE);
 // The PC-9801 as a front end (window or replay) sees it.
 front::Machine front_machine();
+
 }  // namespace pc98

@@ -106,7 +106,7 @@ bool key_named(const char* name) { return name && key_pressed(front::key_from_na
 void key_clear() { head = tail = 0; }
 
 dos::ConsoleInput* keyboard_console() {
-    static BiosConsole console;  // first use may come from a static initializer
+    static BiosConsole console;
     return &console;
 }
 

@@ -1,0 +1,41 @@
+// A rectangle of the screen read once into bits, a bit a pixel, 1 for the
+// ink colour: the features and the line's columns are then counted from
+// words instead of pixels. Rows are `stride` words apart; bit b of word w
+// of row r is the pixel (x0 + 64 * w + b, y0 + r).
+#pragma once
+
+#include <cstdint>
+
+struct InkBits {
+    int x0, y0, x1, y1;  // the rectangle, both corners in it
+    int stride;
+    const uint64_t* bits;
+
+    bool covers(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    const uint64_t* row(int y) const { return bits + (y - y0) * stride; }
+    bool at(int x, int y) const {
+        const int c = x - x0;
+        return (row(y)[c >> 6] >> (c & 63)) & 1;
+    }
+};
+
+// Reads (x0, y0)-(x1, y1) as getpixel gives it into storage of its own,
+// which the next read replaces; false (and nothing read) for a rectangle
+// inside out or wider or taller than MAX_SIDE.
+constexpr int INK_BITS_MAX_SIDE = 1024;
+bool ReadInkBits(int x0, int y0, int x1, int y1, int ink, InkBits& out);
+
+// The same reading into the caller's words (INK_BITS_MAX_SIDE / 64 of them
+// at most), for one row: bit c is the pixel (x0 + c, y).
+void ReadInkRow(int x0, int x1, int y, int ink, uint64_t* words);
+
+// Separate runs of set bits met along the digital segment between two
+// pixels the bits cover, as LineCheck walks it: one pixel a step along the
+// longer side, the shorter one moved by the truncated quotient.
+int InkRuns(const InkBits& ink, int sx, int sy, int ex, int ey);
+
+// The vector unit the reading and the walks run on: the widest the
+// processor has, unless told otherwise; false (and nothing changed) when it
+// lacks that one.
+enum class InkKernel { plain, sse2, avx512 };
+bool InkBitsUse(InkKernel k);
