@@ -90,7 +90,8 @@ grep -q "Data Load Error" "$tmp/at.out" || bad "ocrat's first run found a data f
 run ocr98 teach-dash.talm 98.out XDG_DATA_HOME="$xdg"
 grep -q "Data Load Error" "$tmp/98.out" && bad "ocr98 did not find the file ocrat saved"
 [ "$(cut -f1 "$data" 2>/dev/null | tr -d '\r' | tr '\n' ' ')" = "l - " ] || { bad "the user's data file:"; cat -A "$data"; }
-[ "$(find "$xdg" -type f)" = "$data" ] || bad "more than the data file in the user's data folder: $(find "$xdg" -type f)"
+# The data file, and the lock its writers share.
+[ "$(find "$xdg" -type f ! -name chrdata.tal.lock)" = "$data" ] || bad "more than the data file in the user's data folder: $(find "$xdg" -type f)"
 [ "$(stat -c %a "$xdg/talm")" = 700 ] || bad "the data folder was made for others too: $(stat -c %a "$xdg/talm")"
 run ocrat teach-l.talm home.out XDG_DATA_HOME=
 [ "$(cut -f1 "$tmp/home/.local/share/talm/chrdata.tal" 2>/dev/null | tr -d '\r')" = l ] || bad "without XDG_DATA_HOME the file is not under ~/.local/share/talm"
