@@ -12,8 +12,8 @@ namespace talm {
 
 namespace {
 
-// The file of the running program itself: argv[0] may already be the name
-// the machine handed it in the user's data folder.
+// The file of the running program itself, however it was started (argv[0]
+// may be a bare name found through PATH).
 std::string OwnFile() {
     char buf[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
