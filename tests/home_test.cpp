@@ -38,6 +38,8 @@ TEST(Home, UserDataFolder) {
         std::string want;
     } cases[] = {
         {"/data/me", "/home/me", "/data/me/talm"},
+        {"/data/me//", "/home/me", "/data/me/talm"},
+        {"/", "/home/me", "/talm"},
         {nullptr, "/home/me", "/home/me/.local/share/talm"},
         {"", "/home/me", "/home/me/.local/share/talm"},               // empty: unset
         {"relative/dir", "/home/me", "/home/me/.local/share/talm"},   // only an absolute path counts
