@@ -129,7 +129,10 @@ done
 for sec in ENVIRONMENT "INPUT SCRIPTS" "DATA FILE"; do
     grep -q "^$sec" "$tmp/ocrat.txt" || bad "ocrat.1 has no $sec"
 done
-for cmd in list remove read; do
-    grep -q "^       $cmd" "$tmp/talm.txt" || bad "talm.1 does not describe $cmd"
+# Every command talm's usage names has its entry on the page.
+commands=$("$root/bin/talm" --help | sed -n 's/^\(usage:\)\{0,1\} *talm \([a-z][a-z]*\).*/\2/p')
+[ -n "$commands" ] || bad "talm --help names no command"
+for cmd in $commands; do
+    grep -q "^       $cmd\b" "$tmp/talm.txt" || bad "talm.1 does not describe $cmd"
 done
 exit $fail
