@@ -60,23 +60,23 @@ TEST_F(Machine98, RangesOfEachDialectReachTheScreenWidth) {
     // NEC: functions 10h and 11h; the Microsoft ones 7 and 8 are not its own.
     int33(0);
     int33(0x07, 0, 0, 10);
-    pc98::mouse_move_to(5000, 5000);
+    mousedrv::mouse_move_to(5000, 5000);
     EXPECT_EQ(int33(3).cx, 1023);
     int33(0x10, 0, 0, 1024);
     int33(0x11, 0, 0, 768);
-    pc98::mouse_move_to(5000, 5000);
+    mousedrv::mouse_move_to(5000, 5000);
     dos::REGS r = int33(3);
     EXPECT_EQ(r.cx, 1024);
     EXPECT_EQ(r.dx, 768);
-    pc98::mouse_move_to(-5, 3);
+    mousedrv::mouse_move_to(-5, 3);
     EXPECT_EQ(int33(3).cx, 0);
 
     pc98::reset(pc98::MouseDriver::ms);
     int33(0x10, 0, 0, 10);  // not a Microsoft function
     int33(0x07, 0, 20, 1024);
-    pc98::mouse_move_to(0, 0);
+    mousedrv::mouse_move_to(0, 0);
     EXPECT_EQ(int33(3).cx, 20);
-    pc98::mouse_move_to(2000, 0);
+    mousedrv::mouse_move_to(2000, 0);
     EXPECT_EQ(int33(3).cx, 1024);
 
     // The board's cursor at x = 1024 lays nothing outside the picture.

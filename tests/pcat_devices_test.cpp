@@ -93,17 +93,17 @@ TEST(Keyboard, CtrlCRaisesTheBreakAndQueuesNothing) {
 // ---- mouse ----------------------------------------------------------------------
 
 TEST_F(Mouse, ResetAnswersAndHides) {
-    pcat::mouse_move_to(10, 10);
+    mousedrv::mouse_move_to(10, 10);
     int33(0x0F, 0, 32, 32);
     dos::REGS r = int33(0);
     EXPECT_EQ(r.ax, 0xFFFF);
     EXPECT_EQ(r.bx, 2);
     EXPECT_EQ(pcat::mouse_hide_count(), -1);
     int x, y;
-    pcat::mouse_position(&x, &y);
+    mousedrv::mouse_position(&x, &y);
     EXPECT_EQ(x, 320);
     EXPECT_EQ(y, 240);
-    EXPECT_EQ(pcat::mouse_rate_x(), 8);
+    EXPECT_EQ(mousedrv::mouse_rate_x(), 8);
 }
 
 TEST_F(Mouse, HideCounterNestsAndNeverGoesAboveZero) {
@@ -138,9 +138,9 @@ TEST_F(Mouse, ShownHiddenShownAndMovedLeavesTheDrawingExactlyAsItWas) {
     int33(2);
     EXPECT_EQ(screen(), drawing);
     int33(1);
-    for (int i = 0; i < 40; ++i) pcat::mouse_move_by(37, -23);  // into the corner and along the edge
-    pcat::mouse_move_to(639, 479);
-    pcat::mouse_move_to(630, 470);
+    for (int i = 0; i < 40; ++i) mousedrv::mouse_move_by(37, -23);  // into the corner and along the edge
+    mousedrv::mouse_move_to(639, 479);
+    mousedrv::mouse_move_to(630, 470);
     int33(2);
     EXPECT_EQ(screen(), drawing);
 }

@@ -22,10 +22,10 @@ front::Machine front_machine() {
     m.generation = [] { return board().generation; };
     m.key_known = key_known;
     m.key = key_pressed;
-    m.mouse_to = mouse_move_to;
-    m.mouse_by = mouse_move_by;
-    m.mouse_button = mouse_button;
-    m.mouse_at = mouse_position;
+    m.mouse_to = mousedrv::mouse_move_to;
+    m.mouse_by = mousedrv::mouse_move_by;
+    m.mouse_button = mousedrv::mouse_button;
+    m.mouse_at = mousedrv::mouse_position;
     return m;
 }
 

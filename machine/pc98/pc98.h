@@ -62,21 +62,14 @@ void screen(uint8_t* out);
 
 // ---- mouse (INT 33h) --------------------------------------------------------
 
-// The driver both machines load; on this one it draws nothing. The program's
-// event handler (function 0Ch) is called from inside what the hand does,
-// which stands in for the driver's interrupt.
+// The driver is the one both machines load (mousedrv.h: what the hand does);
+// this machine's draws nothing. The program's event handler (function 0Ch) is
+// called from inside what the hand does, which stands in for the driver's
+// interrupt.
 using mousedrv::MouseDriver;
 constexpr MouseDriver DEFAULT_MOUSE = MouseDriver::nec;
 // Installs the driver at INT 33h (or none); fresh state.
 void install_mouse(MouseDriver d);
-using mousedrv::mouse_driver;
-// What the hand does (see mousedrv.h).
-using mousedrv::mouse_button;
-using mousedrv::mouse_move_by;
-using mousedrv::mouse_move_to;
-using mousedrv::mouse_position;
-using mousedrv::mouse_rate_x;
-using mousedrv::mouse_rate_y;
 
 // ---- keyboard ---------------------------------------------------------------
 

@@ -24,19 +24,12 @@ extern const uint8_t PALETTE[16][3];
 
 // ---- mouse (INT 33h) --------------------------------------------------------
 
-// The driver both machines load; this one draws the pointer into the picture.
+// The driver is the one both machines load (mousedrv.h: what the hand does);
+// this machine's draws the pointer into the picture.
 using mousedrv::MouseDriver;
 constexpr MouseDriver DEFAULT_MOUSE = MouseDriver::ms;
 // Installs the driver at INT 33h (or none); fresh state, pointer hidden.
 void install_mouse(MouseDriver d);
-using mousedrv::mouse_driver;
-// What the hand does (see mousedrv.h).
-using mousedrv::mouse_button;
-using mousedrv::mouse_move_by;
-using mousedrv::mouse_move_to;
-using mousedrv::mouse_position;
-using mousedrv::mouse_rate_x;
-using mousedrv::mouse_rate_y;
 int mouse_hide_count();  // 0 shown, below 0 hidden
 
 // ---- keyboard ---------------------------------------------------------------

@@ -54,7 +54,7 @@ uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 // shape. Until then (and always on the Microsoft driver) the 32 words are the
 // two masks as given.
 void effective_masks(uint16_t screen[16], uint16_t pointer[16]) {
-    bool pattern = mouse_driver() == MouseDriver::nec && ptr.nec_pattern;
+    bool pattern = mousedrv::mouse_driver() == MouseDriver::nec && ptr.nec_pattern;
     for (int i = 0; i < 16; ++i) {
         screen[i] = pattern ? 0xFFFF : ptr.masks[i];
         pointer[i] = pattern ? swap_bytes(ptr.masks[i]) : ptr.masks[16 + i];
@@ -124,10 +124,10 @@ void erase() {
 }
 
 void draw() {
-    if (ptr.hide != 0 || ptr.drawn || mouse_driver() == MouseDriver::none) return;
+    if (ptr.hide != 0 || ptr.drawn || mousedrv::mouse_driver() == MouseDriver::none) return;
     if (!ptr.looks_valid) make_looks();
     int x, y;
-    mouse_position(&x, &y);
+    mousedrv::mouse_position(&x, &y);
     ptr.drawn_x = x - ptr.hot_x;
     ptr.drawn_y = y - ptr.hot_y;
     ptr.drawn = true;
@@ -225,7 +225,7 @@ void pointer_function(dos::REGS& r, dos::SREGS& s) {
         break;
     case 0x09: fn_masks(r, s); break;
     case 0x12:
-        if (mouse_driver() == MouseDriver::nec) {
+        if (mousedrv::mouse_driver() == MouseDriver::nec) {
             erase();
             ptr.nec_pattern = r.bx == 2;
             masks_changed();
