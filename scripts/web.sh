@@ -16,7 +16,7 @@ out="$root/out/web"
 emcmake cmake -S "$root" -B "$build" -DTALM_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 jobs=$("$root/scripts/jobs.sh")
 mkdir -p "$out"
-cp "$root/web/index.html" "$root/web/talm.js" "$root/web/talm.css" "$out/"
+cp "$root/web/index.html" "$root/web/talm.js" "$root/web/coach.js" "$root/web/talm.css" "$out/"
 for m in ocrat ocr98; do
     sed "s/@MACHINE@/$m/g" "$root/web/machine.html" >"$out/$m.html"
     rm -f "$out/$m.js" "$out/$m.wasm"
@@ -24,6 +24,10 @@ for m in ocrat ocr98; do
     js=$(find "$build" -name "$m.js" -not -path '*/CMakeFiles/*' | head -n 1)
     cp "$js" "${js%.js}.wasm" "$out/"
 done
+# The page's check (talm check and remove), one module for both pages.
+rm -f "$out/talmcheck.js" "$out/talmcheck.wasm"
+cmake --build "$build" --target talmcheck -j"$jobs"
+cp "$build/talm/talmcheck.js" "$build/talm/talmcheck.wasm" "$out/"
 "$root/web/offline.sh" "$out"  # manifests, icons and the offline cache's worker
 echo "web.sh: built $out"
 if [ "$serve" = 1 ]; then

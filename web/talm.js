@@ -84,6 +84,11 @@
       Module.talmStorage = ok;
       if (!ok) status('This browser refuses storage (private mode?): Talm runs, but what you teach is not kept.');
       Module.removeRunDependency('storage');
+      // A file was just loaded: how well it reads, beside the program.
+      if (sessionStorage.getItem('talmLoaded')) {
+        sessionStorage.removeItem('talmLoaded');
+        if (window.talmCoach) talmCoach.show();
+      }
     };
     setTimeout(() => ready(false), 5000);  // a storage that never answers
     try { FS.syncfs(true, err => ready(!err)); } catch (e) { ready(false); }
@@ -95,6 +100,7 @@
     $('again').hidden = false;
     $('again').focus();
     Module.talmEnded = true;
+    if (window.talmCoach) talmCoach.show();
   }
 
   let size = null;
@@ -158,6 +164,7 @@
     }
     const bytes = new Uint8Array(await f.arrayBuffer());
     reloadAfterSync = true;
+    sessionStorage.setItem('talmLoaded', '1');
     Module.FS.writeFile(data, bytes);  // its close syncs, then the page starts again
   };
 
