@@ -27,10 +27,13 @@ std::string DefaultData() {
     const std::string here = "chrdata.tal";
     struct stat st;
     if (::lstat(here.c_str(), &st) == 0) return here;
-    const std::string self = OwnFile();
-    if (self.empty() || dos::folder_writable(self.c_str())) return here;
-    const std::string folder = dos::user_data_folder();
-    return folder.empty() ? here : folder + "/chrdata.tal";
+    std::string self = OwnFile();
+    if (self.empty()) return here;
+    // The boards' own rule, the folder made if missing: teach and add may
+    // make the file there before any board has run.
+    const std::string given = dos::path_for_user(self.data());
+    if (given == self) return here;
+    return given.substr(0, given.find_last_of('/')) + "/chrdata.tal";
 }
 
 }  // namespace talm
