@@ -1,13 +1,24 @@
 #!/bin/sh
 # Builds the machines for the web (Emscripten) and the pages around them into
-# out/web/. With --serve, then serves out/web/ on http://127.0.0.1:8000/.
+# out/web/. With --serve, then serves out/web/ on http://127.0.0.1:PORT/
+# (8000 unless given) and says the address to open.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 serve=0
+port=8000
+usage() { echo "usage: scripts/web.sh [--serve [PORT]]" >&2; exit 2; }
 case "${1:-}" in
---serve) serve=1 ;;
-"") ;;
-*) echo "usage: scripts/web.sh [--serve]" >&2; exit 2 ;;
+--serve)
+    serve=1
+    if [ $# -ge 2 ]; then
+        case "$2" in '' | *[!0-9]*) usage ;; esac
+        [ "$2" -ge 1 ] && [ "$2" -le 65535 ] || usage
+        port=$2
+    fi
+    [ $# -le 2 ] || usage
+    ;;
+"") [ $# -le 1 ] || usage ;;
+*) usage ;;
 esac
 "$root/scripts/setup.sh"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
@@ -31,7 +42,7 @@ cp "$build/talm/talmcheck.js" "$build/talm/talmcheck.wasm" "$out/"
 "$root/web/offline.sh" "$out"  # manifests, icons and the offline cache's worker
 echo "web.sh: built $out"
 if [ "$serve" = 1 ]; then
-    echo "serving $out on http://127.0.0.1:8000/ (Ctrl-C stops)"
+    echo "serving $out: open http://127.0.0.1:$port/ (Ctrl-C stops)"
     cd "$out"
-    exec python3 -m http.server 8000 --bind 127.0.0.1
+    exec python3 -m http.server "$port" --bind 127.0.0.1
 fi
