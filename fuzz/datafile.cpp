@@ -64,6 +64,23 @@ std::vector<Entry> Load() {
     return Table();
 }
 
+// The lines as ReadCHRFile hands them (talm's reading): the same entries the
+// loader loads, in order, each line's bytes lying within the file, one after
+// the other.
+struct Lines : CHRLines {
+    std::vector<Entry> entries;
+    long last_end = 0;
+    long size = 0;
+    bool line(const CHRLine& l) override {
+        Check(l.begin >= last_end && l.end > l.begin && l.end <= size, "lines in order within the file");
+        last_end = l.end;
+        if (l.entry && entries.size() < std::size_t(CHR_MAX))
+            entries.push_back({l.data.Char(), std::vector<int16_t>(l.data.features(), l.data.features() + CHR_FEATURE_SIZE)});
+        return true;
+    }
+    void end(long at, bool) override { Check(at >= last_end && at <= size, "the reading ends within the file"); }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string before(reinterpret_cast<const char*>(data), size);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
     const std::vector<Entry> loaded = Load();
+    Lines lines;
+    lines.size = long(size);
+    Check(ReadCHRFile(path.c_str(), lines) == 0, "a regular file reads");
+    Check(lines.entries == loaded, "talm's reading gives the entries the loader loads");
 
     const int16_t v[CHR_FEATURE_SIZE] = {1, -3, 32767, -32768, 0, 5, 6, 7, 8, 9, 10, 11, 12,
                                          13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
