@@ -251,22 +251,13 @@ Box ColumnScan(int sx, int sy, int ex, int ey, int ink) {
 // The column scan's box from the area's bits, for an area of some height:
 // all its ink lies between the leftmost and rightmost ink columns, so the
 // lowest ink row is its bottom, and the box is that of every ink pixel,
-// found from each row's first and last set bit.
+// which the reading found: its top and bottom are the first and last rows
+// with ink, its left and right edges the first and last bits of all rows
+// put together.
 Box BitBox(const InkBits& ink) {
-    Box b{ink.x1, ink.y1, ink.x0, ink.y0};
-    bool found = false;
+    if (!ink.inked) return {ink.x1, ink.y1, ink.x0, ink.y0};
     const int last = ink.x1 - ink.x0;
-    for (int y = ink.y0; y <= ink.y1; ++y) {
-        const uint64_t* row = ink.row(y);
-        const int f = FirstSet(row, 0, last);
-        if (f > last) continue;
-        if (!found) b.top = y;
-        found = true;
-        b.bottom = y;
-        b.left = std::min(b.left, ink.x0 + f);
-        b.right = std::max(b.right, ink.x0 + LastSet(row, f, last));
-    }
-    return b;
+    return {ink.x0 + FirstSet(ink.columns, 0, last), ink.firstInk, ink.x0 + LastSet(ink.columns, 0, last), ink.lastInk};
 }
 
 }  // namespace
