@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <regex>
 #include <string>
 
 namespace {
@@ -198,9 +199,14 @@ int RunInterleaved(int argc, char** argv, const std::vector<Task>& tasks, const 
         else b->UseRealTime();
     }
 
+    // --benchmark_filter picks the tasks; ratios of tasks left out are not
+    // reported.
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    std::vector<size_t> order;
+    for (size_t i = 0; i < tasks.size(); ++i)
+        if (filter.empty() || filter == "." || filter == "all" || std::regex_search(tasks[i].name, std::regex(filter)))
+            order.push_back(i);
     Collector c;
-    std::vector<size_t> order(tasks.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::mt19937 rng(f.seed);
     std::map<std::string, Series> series;
     bool failed = false;

@@ -1,5 +1,7 @@
 // MOJI, feature half: everything here reads the drawing back from the screen,
-// where it lives; nothing of it is kept between calls.
+// where it lives; nothing of it is kept between calls. An area is read once,
+// into bits (inkbits.cpp), and its box, probes and spreads are counted from
+// them; what the bits cannot hold is read pixel by pixel.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -10,8 +12,8 @@
 
 #include "graphics.h"
 #include "moji.h"
-#include "mojidetail.h"
 #include "inkbits.h"
+#include "mojidetail.h"
 #include "mouselib.h"
 
 namespace {
@@ -307,22 +309,22 @@ bool ColumnHasInk(int x, int sy, int ey, int ink) {
 // character is cut.
 struct Columns {
     int sx, sy, ey, ink;
-    bool read = false;
-    uint64_t ink_[INK_BITS_MAX_SIDE / 64] = {};
+    bool inBits = false;
+    uint64_t probed[INK_BITS_MAX_SIDE / 64] = {};  // bit x - sx: column x has ink
 
-    Columns(int sx_, int sy_, int ex, int ey_, int ink_colour) : sx(sx_), sy(sy_), ey(ey_), ink(ink_colour) {
+    Columns(int sx, int sy, int ex, int ey, int ink) : sx(sx), sy(sy), ey(ey), ink(ink) {
         if (sx > ex || long(ex) - sx >= INK_BITS_MAX_SIDE) return;
-        read = true;
+        inBits = true;
         uint64_t row[INK_BITS_MAX_SIDE / 64];
         const int words = (ex - sx) / 64 + 1;
         for (int y = sy; y <= ey; y += 3) {
             ReadInkRow(sx, ex, y, ink, row);
-            for (int w = 0; w < words; ++w) ink_[w] |= row[w];
+            for (int w = 0; w < words; ++w) probed[w] |= row[w];
         }
     }
     bool has(int x) const {
-        if (!read) return ColumnHasInk(x, sy, ey, ink);
-        return (ink_[(x - sx) >> 6] >> ((x - sx) & 63)) & 1;
+        if (!inBits) return ColumnHasInk(x, sy, ey, ink);
+        return (probed[(x - sx) >> 6] >> ((x - sx) & 63)) & 1;
     }
 };
 
