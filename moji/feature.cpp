@@ -279,10 +279,16 @@ void GetFeature(int sx, int sy, int ex, int ey, int16_t* data) {
     b.right = std::min(b.right + margin, ex);
     b.bottom = std::min(b.bottom + margin, ey);
     const Quarter q(b.left, b.top, b.right, b.bottom);
-    if (read && q.inside(bits))
+    if (read && q.inside(bits)) {
+        // The features' pixels were read with the box's; the pointer is
+        // hidden and shown again around them as MakeData does, so that the
+        // mouse driver sees the same calls.
+        mouseoff();
         Features(bits, q, sy, ey, data);
-    else
+        mouseon();
+    } else {
         MakeData(b.left, b.top, b.right, b.bottom, sy, ey, data);
+    }
 }
 
 namespace {
