@@ -11,7 +11,8 @@ build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DTALM_FUZZ=ON -DTALM_TESTS=OFF -DTALM_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=${*:-$(ls "$root/fuzz/corpus")}
-for t in $targets; do cmake --build "$build" --target "fuzz_$t" -j4 >/dev/null; done
+jobs=$("$root/scripts/jobs.sh")
+for t in $targets; do cmake --build "$build" --target "fuzz_$t" -j"$jobs" >/dev/null; done
 status=0
 for t in $targets; do
     corpus="$build/corpus/$t"

@@ -22,7 +22,7 @@ void Parse(const front::Machine& m, const std::string& text) {
     if (s.steps.size() > front::MAX_STEPS) std::abort();
     for (const front::Step& st : s.steps) {
         if (st.op == front::Op::move && (st.a < 0 || st.a > m.width || st.b < 0 || st.b > m.height)) std::abort();
-        if (st.op == front::Op::key && !m.key_known(st.text.c_str())) std::abort();
+        if (st.op == front::Op::key && !m.key_known(st.key)) std::abort();
     }
 }
 

@@ -45,11 +45,13 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr long READ_BOUND = 64L * CHR_MAX * LINE_SIZE;
 
 // The reader's place in the file: bytes left before the bound, and bytes
-// read ahead and given back.
+// read ahead and given back (with where each lay on disk, when that is kept).
 struct Reader {
     long left = READ_BOUND;
     int back[3] = {};
+    long back_at[3] = {};
     int nback = 0;
+    bool where = false;  // the places on disk are kept (ReadCHRFile)
 } reading;
 
 int ReadByte(FILE* fp) {
@@ -59,19 +61,38 @@ int ReadByte(FILE* fp) {
     return std::getc(fp);
 }
 
-void Unread(int c) {
-    if (c != EOF && reading.nback < 3) reading.back[reading.nback++] = c;
+// Where on disk the next byte the reader hands out lies.
+long Place(FILE* fp) {
+    if (!reading.where) return 0;
+    return reading.nback > 0 ? reading.back_at[reading.nback - 1] : dos::disk_offset(fp);
+}
+
+// A byte that may be given back, with its place.
+int ReadByteAt(FILE* fp, long* at) {
+    *at = Place(fp);
+    return ReadByte(fp);
+}
+
+void Unread(int c, long at) {
+    if (c == EOF || reading.nback >= 3) return;
+    reading.back_at[reading.nback] = at;
+    reading.back[reading.nback++] = c;
 }
 
 // A fresh read of a file: the bound starts again, and a UTF-8 byte-order mark
 // at its start (an editor's) is passed over.
-void StartReading(FILE* fp) {
+void StartReading(FILE* fp, bool where) {
     reading = Reader{};
+    reading.where = where;
     int b[3];
+    long at[3];
     int n = 0;
-    while (n < 3 && (b[n] = ReadByte(fp)) != EOF) ++n;
+    while (n < 3 && (b[n] = ReadByteAt(fp, &at[n])) != EOF) ++n;
     if (n == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return;
-    while (n > 0) Unread(b[--n]);
+    while (n > 0) {
+        --n;
+        Unread(b[n], at[n]);
+    }
 }
 
 // One line without its end; what does not fit in the buffer is read and
@@ -85,8 +106,9 @@ int ReadLine(FILE* fp, char* buf) {
     for (; c != EOF && c != '\n' && c != '\r'; c = ReadByte(fp))
         if (n < LINE_SIZE - 1) buf[n++] = char(c);
     if (c == '\r') {
-        const int next = ReadByte(fp);
-        if (next != '\n') Unread(next);
+        long at = 0;
+        const int next = ReadByteAt(fp, &at);
+        if (next != '\n') Unread(next, at);
     }
     return n;
 }
@@ -154,10 +176,31 @@ void SetCHRDataDir(const char* dir) {
     DataFile += DATA_NAME;
 }
 
+int ReadCHRFile(const char* path, CHRLines& lines) {
+    FILE* fp = PLIO_fopen(path, "r");
+    if (!fp) return 1;
+    // Without a buffer of its own the stream's place on disk is the reader's.
+    std::setvbuf(fp, nullptr, _IONBF, 0);
+    StartReading(fp, true);
+    CHRLine l;
+    for (bool more = true; more;) {
+        l.begin = Place(fp);
+        const int r = l.data.fIn(fp);
+        if (r == 1) break;
+        l.end = Place(fp);
+        l.entry = r == 0;
+        more = lines.line(l);
+    }
+    const bool failed = std::ferror(fp);
+    lines.end(Place(fp), reading.left <= 0 && reading.nback == 0);
+    std::fclose(fp);
+    return failed ? 1 : 0;
+}
+
 int LoadCHR() {
     FILE* fp = PLIO_fopen(DataFile.c_str(), "r");
     if (!fp) return 1;
-    StartReading(fp);
+    StartReading(fp, false);
     int n = 0, result = 0;
     while (n < CHR_MAX) {
         CharData* e = Slot(n);
@@ -185,6 +228,7 @@ int LoadCHR() {
 namespace {
 
 int SaveResult = 0;
+int SaveLocked();
 
 int Saved(int result) {
     SaveResult = result;
@@ -233,18 +277,43 @@ bool CopyTail(FILE* old, FILE* out, long mark) {
 // bytes as they are, the new lines in front of an end-of-file mark so that the
 // next load still reads them) and takes its place only once it is whole on
 // the disk. A failure anywhere leaves the old file as it was.
+//
+// Another program may save to the same file at the same time (the other
+// machine, a second window, talm): the file is read only under the lock that
+// every writer takes, so what another saved a moment before is in the bytes
+// copied, and nothing anyone saved is lost.
 int SaveCHR() {
-    const bool exists = dos::file_exists(DataFile.c_str());
+    const char* path = DataFile.c_str();
+    // Nothing taught: a file there is left as it is (and so is one the host
+    // cannot look at, which is never taken for a missing one).
+    if (LoadCount >= CharCount && dos::file_exists(path) != 0) return Saved(0);
+    if (CharCount == 0) return Saved(0);
+    const int lock = dos::lock_replace(path);
+    if (lock < 0) return Saved(1);
+    const int result = SaveLocked();
+    dos::unlock_replace(lock);
+    return Saved(result);
+}
+
+namespace {
+
+// The save itself, with the lock held.
+int SaveLocked() {
+    // A file the host cannot look at is not taken for a missing one, which
+    // the lines of this run alone would replace.
+    const int there = dos::file_exists(DataFile.c_str());
+    if (there < 0) return 1;
+    const bool exists = there == 1;
     const int from = exists ? LoadCount : 0;
-    if (from >= CharCount) return Saved(0);
+    if (from >= CharCount) return 0;
     // A file that is there but cannot be read is kept, not replaced by the
     // lines of this run alone.
     FILE* old = nullptr;
-    if (exists && !(old = PLIO_fopen(DataFile.c_str(), "rb"))) return Saved(1);
+    if (exists && !(old = PLIO_fopen(DataFile.c_str(), "rb"))) return 1;
     FILE* out = dos::freplace_open(DataFile.c_str(), "w");
     if (!out) {
         if (old) std::fclose(old);
-        return Saved(1);
+        return 1;
     }
     long mark = -1;
     bool ok = true;
@@ -254,10 +323,12 @@ int SaveCHR() {
     if (old) std::fclose(old);
     if (!ok) {
         dos::freplace_abort(out);
-        return Saved(1);
+        return 1;
     }
-    return Saved(dos::freplace_close(out) == 0 ? 0 : 1);
+    return dos::freplace_close(out) == 0 ? 0 : 1;
 }
+
+}  // namespace
 
 int SaveCHRResult() { return SaveResult; }
 

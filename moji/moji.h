@@ -55,6 +55,24 @@ int LoadCHR();
 int SaveCHR();
 // What the run's SaveCHR returned (0 while it has not run).
 int SaveCHRResult();
+// The data file read as LoadCHR reads it (the same lines, the same rules),
+// for a reader that must also know where each line lies on disk: LoadCHR
+// stops after CHR_MAX entries, a caller of ReadCHRFile decides for itself.
+struct CHRLine {
+    long begin = 0, end = 0;  // the line's bytes on disk, its line end included
+    bool entry = false;       // false: a line LoadCHR skips (blank, cut short)
+    CharData data;            // the entry, when it is one
+};
+struct CHRLines {
+    virtual ~CHRLines() = default;
+    // Each line in the order read; false stops the reading.
+    virtual bool line(const CHRLine& l) = 0;
+    // Where the reading stopped on disk, and whether that was the reader's
+    // bound (the file may go on past it) rather than its end or its mark.
+    virtual void end(long at, bool bound) = 0;
+};
+// 0 read, 1 the file cannot be opened or read (LoadCHR's 1).
+int ReadCHRFile(const char* path, CHRLines& lines);
 // The character of the nearest entry, or -1 on an empty table.
 int matching(const int16_t* data);
 // 0 added, 2 table full or out of memory.

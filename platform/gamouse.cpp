@@ -7,7 +7,7 @@
 
 #include "machine/dos/dos.h"
 #include "machine/pc98/ga.h"
-#include "mouse_driver.h"
+#include "mouse_shared.h"
 #include "mouselib.h"
 
 
@@ -48,7 +48,7 @@ void MouseMoveHandler(dos::REGS& r, dos::SREGS& s) {
 void TermMouse() { event_handler(0, MouseMoveHandler); }
 
 void initmouse() {
-    mousedrv::reset();
+    mouse_shared::reset();
     setmousecursor(mp_nomal);
     event_handler(1, MouseMoveHandler);
     GAvideoConfig cfg{};

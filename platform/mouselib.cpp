@@ -3,14 +3,14 @@
 #include <cstdint>
 
 #include "machine/dos/dos.h"
-#include "mouse_driver.h"
+#include "mouse_shared.h"
 #include "mouselib.h"
 
-using mousedrv::mp;
-using mousedrv::mps;
+using mouse_shared::mp;
+using mouse_shared::mps;
 
 void initmouse() {
-    mousedrv::reset();
+    mouse_shared::reset();
     setmousecursor(mp_nomal);
 }
 

@@ -12,7 +12,7 @@ ocr98) out="$root/out/ocr98" ;;
 *) echo "usage: $0 [ocrat|ocr98]" >&2; exit 2 ;;
 esac
 "$root/scripts/setup.sh"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=$("$root/scripts/jobs.sh")
 cmake -S "$root" -B "$root/build-run" -DTALM_SANITIZE=OFF -DTALM_TESTS=OFF -DTALM_BENCH=OFF
 cmake --build "$root/build-run" --target "$prog" talm -j"$jobs"
 exe="$root/build-run/app/$prog"

@@ -8,10 +8,14 @@ packages="$packages x11-apps libx11-dev"
 packages="$packages libfreetype-dev fonts-dkg-handwriting fonts-breip fonts-rufscript fonts-sjfonts fonts-tlwg-purisa-ttf fonts-comic-neue fonts-humor-sans fonts-kristi"
 # The web pages: Emscripten builds them, headless Chromium tests them.
 packages="$packages emscripten chromium chromium-driver python3-selenium"
-# The fuzz targets link clang's libFuzzer runtime (only recommended by clang).
-packages="$packages libclang-rt-14-dev"
+# The fuzz targets link clang's libFuzzer runtime (only recommended by clang);
+# the unversioned package follows the version of Debian's clang.
+packages="$packages libclang-rt-dev"
 # bench/compare reads the same characters with Zinnia.
 packages="$packages libzinnia-dev zinnia-utils"
+# Installing: the Debian package is made with dpkg-shlibdeps (dpkg-dev) and
+# checked with lintian; the manual pages are read with man -l.
+packages="$packages dpkg-dev lintian man-db file"
 missing=""
 for p in $packages; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

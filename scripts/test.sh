@@ -4,7 +4,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=$("$root/scripts/jobs.sh")
 cmake -S "$root" -B "$root/build-test" -DTALM_SANITIZE=ON
 cmake --build "$root/build-test" -j"$jobs"
 # The web pages' tests use out/web/; they are skipped without Emscripten.

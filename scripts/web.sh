@@ -14,20 +14,17 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 build="$root/build-web"
 out="$root/out/web"
 emcmake cmake -S "$root" -B "$build" -DTALM_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+jobs=$("$root/scripts/jobs.sh")
 mkdir -p "$out"
 cp "$root/web/index.html" "$root/web/talm.js" "$root/web/talm.css" "$out/"
 for m in ocrat ocr98; do
-    # Every machine gets its page; one not built yet says so on the page.
     sed "s/@MACHINE@/$m/g" "$root/web/machine.html" >"$out/$m.html"
     rm -f "$out/$m.js" "$out/$m.wasm"
-    if cmake --build "$build" --target help | grep -q "\\.\\.\\. $m\$"; then
-        cmake --build "$build" --target "$m" -j4
-        js=$(find "$build" -name "$m.js" -not -path '*/CMakeFiles/*' | head -n 1)
-        cp "$js" "${js%.js}.wasm" "$out/"
-    else
-        echo "web.sh: $m is not part of this tree yet; $m.html says so"
-    fi
+    cmake --build "$build" --target "$m" -j"$jobs"
+    js=$(find "$build" -name "$m.js" -not -path '*/CMakeFiles/*' | head -n 1)
+    cp "$js" "${js%.js}.wasm" "$out/"
 done
+"$root/web/offline.sh" "$out"  # manifests, icons and the offline cache's worker
 echo "web.sh: built $out"
 if [ "$serve" = 1 ]; then
     echo "serving $out on http://127.0.0.1:8000/ (Ctrl-C stops)"

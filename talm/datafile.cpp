@@ -1,13 +1,16 @@
-// The data file as the engine reads it: opened as the engine opens it and
-// read with the engine's own line reader (CharData::fIn), as the loader reads
-// it, while the bytes on disk are kept for whoever rewrites the file.
+// The data file as the engine reads it: read with the engine's own reader
+// (ReadCHRFile, the loader's lines and rules), with where each line lies on
+// disk kept for whoever rewrites the file.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "plio.h"
+#include "machine/dos/dos.h"
 #include "talm/talm.h"
 
 namespace talm {
@@ -23,15 +26,7 @@ std::string Reason(const std::string& path, const char* what) {
     return path + ": " + what + " (" + std::strerror(errno) + ")";
 }
 
-// The line's text as a DOS program reads it in text mode: CR LF ends it.
-std::string TextOf(const std::string& bytes) {
-    std::string t = bytes;
-    if (!t.empty() && t.back() == '\n') t.pop_back();
-    if (!t.empty() && t.back() == '\r') t.pop_back();
-    return t + '\n';
-}
-
-// What the engine's writer makes of the entry, as text.
+// What the engine's writer makes of the entry, without its line end.
 std::string Written(const CharData& d) {
     char* buf = nullptr;
     std::size_t size = 0;
@@ -41,48 +36,83 @@ std::string Written(const CharData& d) {
     std::fclose(mem);
     std::string s(buf, size);
     std::free(buf);
+    if (!s.empty() && s.back() == '\n') s.pop_back();
     return s;
 }
 
+// A line is as the engine writes it when its text is the writer's and it has
+// a line end the reader takes (CR LF as written, LF or CR as other hosts end
+// lines).
+bool Canonical(int fd, const Line& l) {
+    const std::string w = Written(l.data);
+    const long want = long(w.size()) + 3;
+    if (l.end - l.begin > want) return false;
+    std::string bytes(std::size_t(l.end - l.begin), '\0');
+    if (::pread(fd, bytes.data(), bytes.size(), l.begin) != ssize_t(bytes.size())) return false;
+    std::size_t text = bytes.size();
+    while (text > 0 && (bytes[text - 1] == '\n' || bytes[text - 1] == '\r')) --text;
+    return text < bytes.size() && bytes.compare(0, text, w) == 0 && text == w.size();
+}
+
+// The engine's lines up to its last entry loaded; after it, only their count.
+struct Collect : CHRLines {
+    DataFile& d;
+    int fd;
+    long number = 0;
+    explicit Collect(DataFile& file, int raw) : d(file), fd(raw) {}
+    bool line(const CHRLine& c) override {
+        ++number;
+        if (d.entries.size() >= std::size_t(CHR_MAX)) {
+            ++d.unloaded;
+            return true;
+        }
+        Line& l = d.lines.emplace_back();
+        l.begin = c.begin;
+        l.end = c.end;
+        l.number = number;
+        l.entry = c.entry;
+        if (!c.entry) return true;
+        l.data = c.data;
+        l.canonical = Canonical(fd, l);
+        d.entries.push_back(int(d.lines.size() - 1));
+        return true;
+    }
+    void end(long at, bool bound) override {
+        d.end = at;
+        d.bound = bound && at < d.size;
+    }
+};
+
 }  // namespace
 
+FILE* OpenInput(const std::string& path) { return dos::fopen(path.c_str(), "rb"); }
+
+std::string OpenError(const std::string& path, const char* what) {
+    const int err = errno;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return path + ": cannot read the " + what + " (not a regular file)";
+    return path + ": cannot open the " + what + " (" + std::strerror(err) + ")";
+}
+
 bool ReadDataFile(const std::string& path, DataFile* out, std::string* error) {
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        *error = Reason(path, "cannot open the data file");
+    File raw(OpenInput(path));
+    if (!raw) {
+        *error = OpenError(path, "data file");
+        return false;
+    }
+    struct stat st;
+    if (::fstat(::fileno(raw.get()), &st) != 0) {
+        *error = Reason(path, "cannot read the data file");
         return false;
     }
     DataFile d;
     d.path = path;
-    std::string bytes;
-    for (int c; (c = std::fgetc(f.get())) != EOF;) {
-        bytes += char(c);
-        if (c != '\n') continue;
-        d.lines.emplace_back().bytes = std::move(bytes);
-        bytes.clear();
-    }
-    if (std::ferror(f.get())) {
+    d.size = long(st.st_size);
+    Collect c(d, ::fileno(raw.get()));
+    if (ReadCHRFile(path.c_str(), c) != 0) {
         *error = Reason(path, "cannot read the data file");
         return false;
-    }
-    if (!bytes.empty()) d.lines.emplace_back().bytes = std::move(bytes);  // the last line without its end
-    // The same file again as the engine opens and reads it, line by line:
-    // each call of the engine's line reader takes the next line.
-    File text(PLIO_fopen(path.c_str(), "r"));
-    if (!text) {
-        *error = Reason(path, "cannot read the data file");
-        return false;
-    }
-    for (std::size_t i = 0; i < d.lines.size(); ++i) {
-        Line& l = d.lines[i];
-        const int r = l.data.fIn(text.get());
-        if (r == 1) break;  // the engine reads no further (an end-of-file mark)
-        l.read = true;
-        l.entry = r == 0;
-        if (!l.entry) continue;
-        l.canonical = Written(l.data) == TextOf(l.bytes) && l.bytes.back() == '\n';
-        l.loaded = int(d.entries.size()) < CHR_MAX;
-        d.entries.push_back(int(i));
     }
     *out = std::move(d);
     return true;
@@ -91,8 +121,8 @@ bool ReadDataFile(const std::string& path, DataFile* out, std::string* error) {
 bool LoadTable(const std::string& path, std::string* error) {
     // Tell a missing file from an unreadable one before the engine, which
     // only says that it could not load.
-    if (File f{std::fopen(path.c_str(), "rb")}; !f) {
-        *error = Reason(path, "cannot open the data file");
+    if (File f{OpenInput(path)}; !f) {
+        *error = OpenError(path, "data file");
         return false;
     }
     ::DataFile = path;

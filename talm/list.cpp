@@ -1,5 +1,5 @@
-// talm list: every entry of a data file with its vector, then how many
-// entries each character has.
+// talm list: every entry of a data file that the boards load, with its
+// vector, then how many entries each character has.
 #include <cstdio>
 #include <map>
 
@@ -13,10 +13,7 @@ void PrintEntry(int number, const Line& l) {
     std::printf("%d\t%c\t", number, char(l.data.Char()));
     const int16_t* f = l.data.features();
     for (int i = 0; i < CHR_FEATURE_SIZE; ++i) std::printf(i ? ",%d" : "%d", f[i]);
-    if (!l.loaded)
-        std::printf("\t# not loaded: the engine reads only the first %d entries", CHR_MAX);
-    else if (!l.canonical)
-        std::printf("\t# damaged line, read as shown");
+    if (!l.canonical) std::printf("\t# damaged line, read as shown");
     std::printf("\n");
 }
 
@@ -31,19 +28,21 @@ int List(const Args& a) {
     }
     std::map<unsigned char, int> counts;
     int number = 0;
-    for (std::size_t i = 0; i < d.lines.size(); ++i) {
-        const Line& l = d.lines[i];
-        if (!l.read) {
-            std::printf("-\t\t# line %zu: after the end of the file as the engine reads it\n", i + 1);
-            continue;
-        }
+    for (const Line& l : d.lines) {
         if (!l.entry) {
-            std::printf("-\t\t# damaged line %zu: no entry, the engine skips it\n", i + 1);
+            std::printf("-\t\t# damaged line %ld: no entry, the engine skips it\n", l.number);
             continue;
         }
         PrintEntry(++number, l);
         ++counts[static_cast<unsigned char>(l.data.Char())];
     }
+    if (d.unloaded > 0)
+        std::printf("-\t\t# %ld more line%s after entry %d: not loaded, the engine reads only the first %d entries\n",
+                    d.unloaded, d.unloaded == 1 ? "" : "s", CHR_MAX, CHR_MAX);
+    if (d.bound)
+        std::printf("-\t\t# the file goes on after byte %ld: not read, the engine reads no further\n", d.end);
+    else if (d.end + 1 < d.size)
+        std::printf("-\t\t# the file goes on after its end-of-file mark at byte %ld: not read\n", d.end);
     for (const auto& [ch, n] : counts) std::printf("%c\t%d\n", char(ch), n);
     return 0;
 }

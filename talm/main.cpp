@@ -1,6 +1,7 @@
 // talm: what was taught, taking a sample back, and reading handwriting from
 // an image, through the boards' own recognition engine.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +28,8 @@ struct Command {
 const Command COMMANDS[] = {
     {"list", talm::List,
      "usage: talm list [--data FILE]\n"
-     "Lists every entry of the data file (default: chrdata.tal in the current folder): its\n"
+     "Lists every entry of the data file (default: chrdata.tal in the current folder, or\n"
+     "for an installed talm the boards' file in ~/.local/share/talm/): its\n"
      "number, a TAB, the character, a TAB and its 26 values; then each character that has\n"
      "entries with how many. Lines the engine reads differently from how it writes them\n"
      "are marked as damaged.\n",
@@ -97,6 +99,7 @@ int Run(const Command& c, int argc, char** argv) {
             return BadUse(std::string("unknown option '") + w + "' for " + c.name);
         }
     }
+    if (a.data.empty()) a.data = talm::DefaultData();
     const int n = int(a.words.size());
     if (n < c.min_words) return BadUse(std::string(c.name) + ": missing argument");
     if (c.max_words >= 0 && n > c.max_words) return BadUse(std::string(c.name) + ": unexpected argument '" + a.words[std::size_t(c.max_words)] + "'");
@@ -106,6 +109,9 @@ int Run(const Command& c, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file size limit is a failed write, reported as any
+    // other, not the end of the command with its new file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) return BadUse("no command");
     const std::string first = argv[1];
     if (first == "--help" || first == "-h") {

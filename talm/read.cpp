@@ -36,9 +36,9 @@ struct Grey {
 
 // Any PNG libpng reads, as 8-bit grey over white (transparency is paper).
 bool LoadGrey(const std::string& path, Grey* g, std::string* error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = OpenInput(path);
     if (!f) {
-        *error = path + ": cannot open the image (" + std::strerror(errno) + ")";
+        *error = OpenError(path, "image");
         return false;
     }
     png_image img;

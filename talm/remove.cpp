@@ -1,16 +1,14 @@
 // talm remove: takes entries out of a data file by number. The file is
 // rewritten whole or not at all: the new one is written beside it, synced and
 // renamed over it, so a crash leaves either the old file or the new one.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 
+#include "machine/dos/dos.h"
 #include "talm/talm.h"
 
 namespace talm {
@@ -23,82 +21,103 @@ bool Number(const std::string& w, long* n) {
     return true;
 }
 
-bool WriteAll(int fd, const std::string& s) {
-    for (std::size_t done = 0; done < s.size();) {
-        const ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
+// Writes the file anew in place of `path` as the boards replace it, every
+// byte as it was but the lines in `gone`: a new file in the same folder (so
+// the rename cannot cross file systems), with the old file's permissions,
+// synced and renamed over it.
+bool Replace(const DataFile& d, const std::set<int>& gone, std::string* error) {
+    const std::string& path = d.path;
+    FILE* in = OpenInput(path);
+    if (!in) {
+        *error = path + ": cannot read the data file (" + std::strerror(errno) + "); nothing removed";
+        return false;
+    }
+    FILE* out = dos::freplace_open(path.c_str(), "wb");
+    if (!out) {
+        const int err = errno;
+        std::fclose(in);
+        *error = path + ": cannot replace the data file (" + std::strerror(err) + "); nothing removed";
+        return false;
+    }
+    bool ok = true;
+    long at = 0;
+    char buf[1 << 16];
+    auto copy = [&](long to) {  // the bytes from `at` up to `to` (-1: the end)
+        while (ok && (to < 0 || at < to)) {
+            const std::size_t want = to < 0 ? sizeof buf : std::size_t(std::min<long>(to - at, long(sizeof buf)));
+            const std::size_t n = std::fread(buf, 1, want, in);
+            if (n == 0) {
+                ok = !std::ferror(in) && to < 0;
+                return;
+            }
+            ok = std::fwrite(buf, 1, n, out) == n;
+            at += long(n);
+        }
+    };
+    for (int i : gone) {
+        const Line& l = d.lines[std::size_t(i)];
+        copy(l.begin);
+        if (ok) ok = std::fseek(in, l.end, SEEK_SET) == 0;
+        at = l.end;
+    }
+    copy(-1);
+    const int err = errno;
+    std::fclose(in);
+    if (!ok) {
+        dos::freplace_abort(out);
+        *error = path + ": cannot write the new file (" + std::strerror(err) + "); the data file is unchanged";
+        return false;
+    }
+    if (dos::freplace_close(out) != 0) {
+        *error = path + ": cannot write the new file (" + std::strerror(errno) + "); the data file is unchanged";
+        return false;
     }
     return true;
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Writes `content` in place of `path`: a new file in the same folder (so the
-// rename cannot cross file systems), with the old file's permissions.
-bool Replace(const std::string& path, const std::string& content, std::string* error) {
-    // A data file reached through a link stays a link: the file it names is replaced.
-    char real[PATH_MAX];
-    const std::string target = ::realpath(path.c_str(), real) ? std::string(real) : path;
-    struct stat st;
-    if (::stat(target.c_str(), &st) != 0) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::string tmp = target + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        *error = FolderOf(target) + ": cannot write a new data file there (" + std::strerror(errno) + ")";
-        return false;
-    }
-    const char* failed = nullptr;
-    if (::fchmod(fd, st.st_mode & 07777) != 0)
-        failed = "cannot set the new file's permissions";
-    else if (!WriteAll(fd, content) || ::fsync(fd) != 0)
-        failed = "cannot write the new file";
-    int err = errno;
-    if (::close(fd) != 0 && !failed) failed = "cannot write the new file", err = errno;
-    if (!failed && ::rename(tmp.c_str(), target.c_str()) != 0) failed = "cannot put the new file in place", err = errno;
-    if (failed) {
-        *error = path + ": " + failed + " (" + std::strerror(err) + "); the data file is unchanged";
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    if (const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+// The numbers as entries of the file as it is now; false with the reason.
+bool Choose(const Args& a, const DataFile& d, std::set<int>* gone, std::string* error) {
+    for (const std::string& w : a.words) {
+        long n = 0;
+        if (!Number(w, &n) || n < 1 || n > long(d.entries.size())) {
+            *error = a.data + ": no entry " + w + " (the file holds " + std::to_string(d.entries.size()) +
+                     "); nothing removed";
+            return false;
+        }
+        gone->insert(d.entries[std::size_t(n - 1)]);
     }
     return true;
+}
+
+// With the lock held: the file as it is now, the entries chosen, the new file.
+bool RemoveLocked(const Args& a, DataFile* d, std::set<int>* gone, std::string* error) {
+    return ReadDataFile(a.data, d, error) && Choose(a, *d, gone, error) && Replace(*d, *gone, error);
 }
 
 }  // namespace
 
 int Remove(const Args& a) {
-    DataFile d;
-    std::string error;
-    if (!ReadDataFile(a.data, &d, &error)) {
-        Complain(error);
+    // One writer at a time, as the boards save: the file is read under the
+    // lock, so what a board saved a moment before is kept.
+    if (FILE* f = OpenInput(a.data)) {
+        std::fclose(f);
+    } else {
+        Complain(OpenError(a.data, "data file"));
         return BAD_INPUT;
     }
-    std::set<int> gone;  // indexes into d.lines
-    for (const std::string& w : a.words) {
-        long n = 0;
-        if (!Number(w, &n) || n < 1 || n > long(d.entries.size())) {
-            Complain(a.data + ": no entry " + w + " (the file holds " + std::to_string(d.entries.size()) +
-                     "); nothing removed");
-            return BAD_INPUT;
-        }
-        gone.insert(d.entries[std::size_t(n - 1)]);
+    const int lock = dos::lock_replace(a.data.c_str());
+    if (lock < 0) {
+        Complain(a.data + (errno == ETIMEDOUT ? ": another program held the data file's lock for 10 seconds"
+                                              : ": cannot lock the data file (" + std::string(std::strerror(errno)) + ")") +
+                 "; nothing removed");
+        return BAD_INPUT;
     }
-    std::string content;
-    for (std::size_t i = 0; i < d.lines.size(); ++i)
-        if (!gone.count(int(i))) content += d.lines[i].bytes;
-    if (!Replace(a.data, content, &error)) {
+    DataFile d;
+    std::set<int> gone;  // indexes into d.lines
+    std::string error;
+    const bool ok = RemoveLocked(a, &d, &gone, &error);
+    dos::unlock_replace(lock);
+    if (!ok) {
         Complain(error);
         return BAD_INPUT;
     }

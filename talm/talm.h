@@ -17,32 +17,49 @@ constexpr int BAD_USE = 2;
 
 // The options every command may take, and its remaining words.
 struct Args {
-    std::string data = "chrdata.tal";
+    std::string data;  // --data, else DefaultData()
     int candidates = 0;
     std::vector<std::string> words;
 };
 
-// One line of the data file as it lies on disk, and what the engine makes of it.
+// One line of the data file as the engine reads it, and where it lies on disk.
 struct Line {
-    std::string bytes;     // the whole line, its CR LF (or LF) included
-    bool read = false;     // the engine's reader reached it
-    bool entry = false;    // and took it as an entry
-    CharData data;         // that entry
-    bool canonical = false;  // the line is exactly as the engine writes that entry
-    bool loaded = false;     // among the entries the engine loads (the first CHR_MAX)
+    long begin = 0, end = 0;  // its bytes, its line end included
+    long number = 0;          // the engine's count of lines, from 1
+    bool entry = false;       // the engine takes it as an entry
+    CharData data;            // that entry
+    bool canonical = false;   // the line is as the engine writes that entry
 };
 
 struct DataFile {
     std::string path;
-    std::vector<Line> lines;
-    std::vector<int> entries;  // index into lines of entry 1, 2, ...
+    long size = 0;
+    std::vector<Line> lines;   // every line the engine reads up to its last entry loaded
+    std::vector<int> entries;  // index into lines of entry 1, 2, ... (the entries the boards load)
+    long unloaded = 0;         // lines after the last entry loaded, which the boards never load
+    long end = 0;              // where the engine's reading stopped on disk
+    bool bound = false;        // it stopped at its bound, and the file goes on
 };
 
-// Reads the data file line by line with the engine's own line reader. False
-// with a one-line reason in *error when it cannot be read.
+// Reads the data file with the engine's own reader and rules (regular files
+// only, its line ends, byte-order mark, end-of-file mark, line length, table
+// size and read bound), as the boards load it. False with a one-line reason
+// in *error when it cannot be read.
 bool ReadDataFile(const std::string& path, DataFile* out, std::string* error);
 // Loads the file into the engine's table as the boards do; false with a reason.
 bool LoadTable(const std::string& path, std::string* error);
+// Opens a file the command reads (regular files only; a fifo or a device in
+// its place is refused at once, as the boards refuse them).
+FILE* OpenInput(const std::string& path);
+// Why OpenInput failed: "PATH: cannot open the WHAT (reason)", or for what is
+// there but no regular file, "PATH: cannot read the WHAT (not a regular file)".
+std::string OpenError(const std::string& path, const char* what);
+
+// The data file when --data is not given: chrdata.tal in the current folder
+// when there is one there; else, for a talm installed where the user cannot
+// write, the file the installed boards keep in the user's data folder; else
+// chrdata.tal in the current folder.
+std::string DefaultData();
 
 int List(const Args& a);
 int Remove(const Args& a);

@@ -289,13 +289,13 @@ TEST_F(Bgi, PiesliceOfRadiusThreeIsARoundDiscInTheFillColour) {
     pieslice(50, 50, 0, 360, 3);
     const char* rows[] = {
         ".........",
-        "...###...",
+        "....#....",
+        "..#####..",
         "..#####..",
         ".#######.",
-        ".#######.",
-        ".#######.",
         "..#####..",
-        "...###...",
+        "..#####..",
+        "....#....",
         ".........",
     };
     for (int r = 0; r < 9; ++r) {
@@ -306,6 +306,27 @@ TEST_F(Bgi, PiesliceOfRadiusThreeIsARoundDiscInTheFillColour) {
     int other = 0;
     for (int p : screen()) other += p != 0 && p != 7;
     EXPECT_EQ(other, 0);
+}
+
+// The disc is every pixel within the radius of the centre, whatever the angles.
+TEST_F(Bgi, PiesliceIsEveryPixelWithinTheRadius) {
+    const struct {
+        int radius, stangle, endangle, pixels;
+    } cases[] = {{0, 0, 360, 1}, {1, 0, 360, 5}, {2, 0, 360, 13}, {3, 0, 360, 29},
+                 {3, 90, 180, 29}, {5, 0, 360, 81}, {12, 0, 360, 441}};
+    for (const auto& c : cases) {
+        cleardevice();
+        setfillstyle(SOLID_FILL, 9);
+        pieslice(100, 100, c.stangle, c.endangle, c.radius);
+        int pixels = 0;
+        for (int y = 80; y <= 120; ++y)
+            for (int x = 80; x <= 120; ++x) {
+                const bool within = (x - 100) * (x - 100) + (y - 100) * (y - 100) <= c.radius * c.radius;
+                EXPECT_EQ(getpixel(x, y), within ? 9u : 0u) << "radius " << c.radius << " at " << x << "," << y;
+                pixels += within;
+            }
+        EXPECT_EQ(pixels, c.pixels) << "radius " << c.radius;
+    }
 }
 
 // Reference: the 4-connected region of non-border pixels around the seed.

@@ -318,6 +318,22 @@ TEST(Files, ExistsAndTruename) {
     EXPECT_EQ(dos::truename("/no/such/dir/x.tal"), "/no/such/dir/x.tal");
 }
 
+TEST(Files, FolderOfAPathAndANameBesideIt) {
+    struct Case {
+        const char *path, *folder, *beside;
+    } cases[] = {
+        {"chrdata.tal", ".", "x.png"},
+        {"/chrdata.tal", "/", "/x.png"},
+        {"a/b/chrdata.tal", "a/b", "a/b/x.png"},
+        {"/a/chrdata.tal", "/a", "/a/x.png"},
+        {"a/", "a", "a/x.png"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos::folder_of(c.path), c.folder) << c.path;
+        EXPECT_EQ(dos::beside(c.path, "x.png"), c.beside) << c.path;
+    }
+}
+
 TEST(Signals, TermAndHangUpBecomeACloseRequestAtTheNextCheck) {
     dos::signal(dos::SIGINT_, nullptr);  // the machine's handlers in place
     for (int sig : {SIGTERM, SIGHUP}) {

@@ -73,7 +73,7 @@ TEST_F(Env, MessageBoxIsFramedAndPutsTheScreenBackExactly)
     BOARD b(250, 200, 150, 100, "Beneath");
     b.Write();
     mouseon();
-    pcat::mouse_move_to(300, 235);
+    mousedrv::mouse_move_to(300, 235);
     Screen before = screen();
     Screen shown;
     host.on_delay.push_back([&] {
@@ -122,7 +122,7 @@ TEST_F(Env, StartUpPaintsTheDesktopAndShowsThePointer)
 {
     InitEnvironment("");
     EXPECT_EQ(pcat::mouse_hide_count(), 0);
-    EXPECT_EQ(pcat::mouse_rate_x(), 6);  // MOUSE_SPEED 5, given plus one
+    EXPECT_EQ(mousedrv::mouse_rate_x(), 6);  // MOUSE_SPEED 5, given plus one
     ASSERT_EQ(O_Count, 1);               // the System Setting board, not drawn yet
     EXPECT_EQ(MAIN_OBJ[0]->GetWriteFlag(), 0);
     mouseoff();
@@ -220,7 +220,7 @@ struct Gauge {
 TEST_F(Env, SpeedButtonsMoveTheGauge)
 {
     InitEnvironment("");
-    ASSERT_EQ(pcat::mouse_rate_x(), 6) << "this test starts from speed 5";
+    ASSERT_EQ(mousedrv::mouse_rate_x(), 6) << "this test starts from speed 5";
     BOARD* sys = MAIN_OBJ[0];
     const int bx = sys->getBx(), by = sys->getBy();
     struct Case {
@@ -236,7 +236,7 @@ TEST_F(Env, SpeedButtonsMoveTheGauge)
         host.settle();
         host.then([&] {
             const int end = 150 - 10 * c.speed;
-            seen.push_back({pcat::mouse_rate_x(), px(bx + 50, by + 70), px(bx + end, by + 70),
+            seen.push_back({mousedrv::mouse_rate_x(), px(bx + 50, by + 70), px(bx + end, by + 70),
                             end < 150 ? px(bx + end + 1, by + 70) : uint8_t(7), screen()});
         });
     }
@@ -259,7 +259,7 @@ TEST_F(Env, SpeedButtonsMoveTheGauge)
 TEST_F(Env, GaugeIsDrawnWhereverTheBoardIsDrawn)
 {
     InitEnvironment("");
-    const int speed = pcat::mouse_rate_x() - 1;
+    const int speed = mousedrv::mouse_rate_x() - 1;
     BOARD* sys = MAIN_OBJ[0];
     const int bx = sys->getBx(), by = sys->getBy();
     host.move(bx + 100, by + 5);
@@ -294,7 +294,7 @@ TEST_F(Env, PointerShapesAreTheTableOnes)
 {
     mouseon();
     int x, y;
-    pcat::mouse_position(&x, &y);
+    mousedrv::mouse_position(&x, &y);
     struct Case {
         int m;
         uint8_t second_pixel;  // of the top row: the pen and the sheet have it, the arrow not

@@ -74,11 +74,11 @@ struct ScriptHost : dos::Host {
         if (on_graphics_off) on_graphics_off();
     }
 
-    void move(int x, int y) { steps.push_back([=] { pcat::mouse_move_to(x, y); }); }
-    void down() { steps.push_back([] { pcat::mouse_button(0, true); }); }
-    void up() { steps.push_back([] { pcat::mouse_button(0, false); }); }
-    void rdown() { steps.push_back([] { pcat::mouse_button(1, true); }); }
-    void rup() { steps.push_back([] { pcat::mouse_button(1, false); }); }
+    void move(int x, int y) { steps.push_back([=] { mousedrv::mouse_move_to(x, y); }); }
+    void down() { steps.push_back([] { mousedrv::mouse_button(0, true); }); }
+    void up() { steps.push_back([] { mousedrv::mouse_button(0, false); }); }
+    void rdown() { steps.push_back([] { mousedrv::mouse_button(1, true); }); }
+    void rup() { steps.push_back([] { mousedrv::mouse_button(1, false); }); }
     void key(char c) { steps.push_back([=] { pcat::key_push(uint16_t(uint8_t(c))); }); }
     void click(int x, int y)
     {

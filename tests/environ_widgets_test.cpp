@@ -668,7 +668,7 @@ TEST_F(Widgets, EveryDrawingStepHidesThePointer)
         for (size_t i = 0; i < cases.size(); ++i) {
             // Right over what is drawn next.
             const Case& c = cases[i];
-            pcat::mouse_move_to((c.over ? c.over->getBx() : 0) + c.dx, (c.over ? c.over->getBy() : 0) + c.dy);
+            mousedrv::mouse_move_to((c.over ? c.over->getBx() : 0) + c.dx, (c.over ? c.over->getBy() : 0) + c.dy);
             cases[i].draw();
             if (shown) {
                 EXPECT_EQ(pcat::mouse_hide_count(), 0) << cases[i].what;

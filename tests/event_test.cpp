@@ -53,7 +53,7 @@ protected:
         dos::set_host(nullptr);
         pcat::reset(pcat::MouseDriver::ms);
         initmouse();
-        pcat::mouse_move_to(200, 100);
+        mousedrv::mouse_move_to(200, 100);
         MakeEvent();
         Drain();
     }
@@ -115,8 +115,8 @@ TEST(Queue, Predicates)
 TEST_F(Poll, KeyMoveAndPressFoundByOnePollComeInThatOrder)
 {
     pcat::key_push(0x1E61);  // a
-    pcat::mouse_move_to(250, 120);
-    pcat::mouse_button(0, true);
+    mousedrv::mouse_move_to(250, 120);
+    mousedrv::mouse_button(0, true);
     MakeEvent();
     ExpectEvents({Ev('a', 0, 0, 200, 100),      // the old position and buttons
                   Ev(EV_MOVE, 0, 0, 250, 120),  // the new position, the old left state
@@ -126,12 +126,12 @@ TEST_F(Poll, KeyMoveAndPressFoundByOnePollComeInThatOrder)
 
 TEST_F(Poll, BothButtonsInOnePollGiveLeftThenRight)
 {
-    pcat::mouse_button(0, true);
-    pcat::mouse_button(1, true);
+    mousedrv::mouse_button(0, true);
+    mousedrv::mouse_button(1, true);
     MakeEvent();
     ExpectEvents({Ev(EV_LDOWN, 1, 0, 200, 100), Ev(EV_RDOWN, 1, 1, 200, 100)}, Drain());
-    pcat::mouse_button(0, false);
-    pcat::mouse_button(1, false);
+    mousedrv::mouse_button(0, false);
+    mousedrv::mouse_button(1, false);
     MakeEvent();
     ExpectEvents({Ev(EV_LUP, 0, 1, 200, 100), Ev(EV_RUP, 0, 0, 200, 100)}, Drain());
 }
@@ -158,7 +158,7 @@ TEST(FirstPoll, AtTheOriginWithNoButtonQueuesNothing)
             dos::set_host(nullptr);
             pcat::reset(pcat::MouseDriver::ms);
             initmouse();
-            pcat::mouse_move_to(0, 0);
+            mousedrv::mouse_move_to(0, 0);
             MakeEvent();
             std::exit(Drain().empty() ? 0 : 1);
         },

@@ -29,9 +29,11 @@ struct Fake {
         };
         m.screen = [](uint8_t* out) { std::memcpy(out, px, sizeof px); };
         m.generation = [] { return 0u; };
-        m.key_known = [](const char* k) { return std::strlen(k) == 1 || !std::strcmp(k, "F5"); };
-        m.key = [](const char* k) {
-            log.push_back(std::string("key ") + k);
+        m.key_known = [](front::Key k) {
+            return k.kind == front::Key::character || k == front::Key{front::Key::function, 5};
+        };
+        m.key = [](front::Key k) {
+            log.push_back("key " + front::key_name(k));
             return true;
         };
         m.mouse_to = [](int x, int y) { log.push_back("to " + std::to_string(x) + " " + std::to_string(y)); };

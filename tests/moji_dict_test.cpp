@@ -365,11 +365,13 @@ std::string Loaded() {
     return got;
 }
 
-// Files in the test's folder other than the data file: a save leaves none.
+// Files in the test's folder other than the data file and its lock file: a
+// save leaves none.
 std::vector<std::string> Strays(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename() != "chrdata.tal") names.push_back(e.path().filename().string());
+        if (e.path().filename() != "chrdata.tal" && e.path().filename() != "chrdata.tal.lock")
+            names.push_back(e.path().filename().string());
     return names;
 }
 

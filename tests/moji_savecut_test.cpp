@@ -27,10 +27,11 @@ std::string Read(const fs::path& p) {
     return s.str();
 }
 
-// Files beside the data file.
+// Files beside the data file (its lock file stays there for the next save).
 int Strays(const fs::path& dir) {
     int n = 0;
-    for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename() != "chrdata.tal";
+    for (const auto& e : fs::directory_iterator(dir))
+        n += e.path().filename() != "chrdata.tal" && e.path().filename() != "chrdata.tal.lock";
     return n;
 }
 

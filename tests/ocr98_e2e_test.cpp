@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "support/ocr_e2e.h"
 
@@ -47,6 +48,57 @@ TEST(Ocr98, EachReadsTheDataFileTheOtherWrote) {
         EXPECT_EQ(GlyphInk("T", 2), TextInk(read.snap("match.png"), STR1_X, STR1_Y, 2)) << to.name;
         EXPECT_EQ(data, read.data()) << to.name;
     }
+}
+
+// The rubber's moves: the right button held from (x1, y) to (x2, y), one
+// event each two pixels.
+std::string Rub(int x1, int x2, int y) {
+    std::string s = "move " + std::to_string(x1) + " " + std::to_string(y) + "\ndown right\n";
+    for (int x = x1; x != x2; x += x2 > x1 ? 2 : -2) s += "move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return s + "up right\n";
+}
+
+// "TAL1"'s drawing area, (218, 78) to (322, 182).
+std::vector<int> DrawingArea(const IndexedPng& img) {
+    std::vector<int> px;
+    for (int y = 78; y <= 182; ++y)
+        for (int x = 218; x <= 322; ++x) px.push_back(img.at(x, y));
+    return px;
+}
+
+// Strokes drawn, cut and dotted by the rubber, one rubbed out whole with
+// both buttons, then taught: the drawing area is the same on both machines
+// pixel for pixel, and so is the line that teaching it writes.
+TEST(Ocr98, PenAndRubberLeaveTheSamePictureAndDataFileAsOcrat) {
+    const std::string script = std::string(UNCOVER) +
+                               "drag 240 100 300 100\ndrag 270 100 270 170\ndrag 235 150 305 120\n"
+                               "drag 290 160 310 175\n" +
+                               Rub(250, 262, 100) + Rub(300, 240, 136) +
+                               "move 285 100\ndown right\nup right\n"  // one dot
+                               "move 300 168\ndown left\ndown right\nup right\nup left\n"  // the short stroke, whole
+                               "move 100 300\nsnap rubbed.png\n"
+                               "click 385 118\ntype R\nclick 385 98\nclick 385 158\n";
+    Session at(OCRAT, "rub"), pc(OCR98, "rub");
+    const e2e::Result ra = at.run(script), rp = pc.run(script);
+    EXPECT_EQ(0, ra.status) << ra.err;
+    EXPECT_EQ(0, rp.status) << rp.err;
+    const IndexedPng a = at.snap("rubbed.png"), p = pc.snap("rubbed.png");
+    const std::vector<int> area = DrawingArea(a);
+    EXPECT_EQ(area, DrawingArea(p));
+    // The rubber took ink: the dot on the top stroke is the pixels within 3
+    // of its centre, and the ink just beyond its edge is left; the stroke
+    // rubbed out whole left no ink near it.
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
+            if (dx * dx + dy * dy <= 9) {
+                EXPECT_EQ(7, a.at(285 + dx, 100 + dy)) << dx << "," << dy;
+            }
+    for (auto [x, y] : {std::pair{289, 100}, {281, 100}, {288, 101}, {282, 99}}) EXPECT_EQ(0, a.at(x, y)) << x << "," << y;
+    for (int y = 155; y <= 178; ++y)
+        for (int x = 287; x <= 313; ++x) EXPECT_EQ(7, a.at(x, y)) << x << "," << y;
+    EXPECT_EQ(1, Lines(at.data()));
+    EXPECT_EQ(0u, at.data().find("R\t"));
+    EXPECT_EQ(at.data(), pc.data());
 }
 
 // Standard output a terminal: before and after the graphics it reaches the

@@ -9,8 +9,7 @@ target_link_libraries(pc98_devices_test PRIVATE pc98 front GTest::gtest_main)
 gtest_discover_tests(pc98_devices_test)
 
 # A program on the bare machine, powered on as ocr98 is, run with scripts.
-add_executable(board98 ${CMAKE_CURRENT_LIST_DIR}/board98/board98.cpp ${CMAKE_SOURCE_DIR}/machine/pc98/boot.cpp)
-target_link_libraries(board98 PRIVATE pc98 front)
+talm_program(board98 98 ${CMAKE_CURRENT_LIST_DIR}/board98/board98.cpp)
 add_executable(board98_test ${CMAKE_CURRENT_LIST_DIR}/board98/board98_test.cpp)
 target_link_libraries(board98_test PRIVATE e2e_support GTest::gtest_main)
 target_compile_definitions(board98_test PRIVATE BOARD98="$<TARGET_FILE:board98>")

@@ -1,4 +1,4 @@
-// The PC-9801's INT 33h driver, keyboard and key assignments, INT 29h, port
+// The PC-9801's INT 33h ranges, keyboard and key assignments, INT 29h, port
 // 6Ah and speaker, as the program reaches them.
 #include <gtest/gtest.h>
 
@@ -13,43 +13,14 @@
 #include "machine/pc98/ga.h"
 #include "machine/pc98/pc98.h"
 #include "machine/pc98/ports.h"
+#include "tests/support/int33.h"
 
 namespace {
-
-dos::REGS int33(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, dos::SREGS* s = nullptr) {
-    dos::REGS r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    dos::SREGS local;
-    dos::int86x(0x33, &r, &r, s ? s : &local);
-    return r;
-}
-
-// The movement handler as a program installs it, and what it was called with.
-struct Call {
-    uint16_t ax, bx, cx, dx;
-};
-std::vector<Call> calls;
-bool move_inside = false;
-void handler(dos::REGS& r, dos::SREGS&) {
-    calls.push_back({r.ax, r.bx, r.cx, r.dx});
-    if (move_inside) pc98::mouse_move_by(80, 0);  // an interrupt is not entered again from its own handler
-}
-
-void install_handler(uint16_t mask) {
-    dos::SREGS s;
-    s.es = dos::far_code_segment(handler);
-    int33(0x0C, 0, mask, 0, &s);
-}
 
 struct Machine98 : testing::Test {
     void SetUp() override {
         dos::set_host(nullptr);
         pc98::reset();
-        calls.clear();
-        move_inside = false;
     }
 };
 
@@ -85,57 +56,27 @@ struct Host98 : dos::Host {
 
 // ---- mouse ---------------------------------------------------------------------------
 
-TEST_F(Machine98, DialectsReportButtonsTheirOwnWay) {
-    struct Case {
-        pc98::MouseDriver d;
-        bool left, right;
-        uint16_t ax, bx;
-    } cases[] = {
-        {pc98::MouseDriver::nec, true, false, 0xFFFF, 0},  {pc98::MouseDriver::nec, false, true, 0, 0xFFFF},
-        {pc98::MouseDriver::nec, false, false, 0, 0},      {pc98::MouseDriver::ms, true, false, 3, 1},
-        {pc98::MouseDriver::ms, false, true, 3, 2},        {pc98::MouseDriver::ms, true, true, 3, 3},
-    };
-    for (const Case& c : cases) {
-        pc98::reset(c.d);
-        EXPECT_EQ(int33(0).ax, 0xFFFF);
-        pc98::mouse_button(0, c.left);
-        pc98::mouse_button(1, c.right);
-        pc98::mouse_move_to(100, 200);
-        dos::REGS r = int33(3);
-        EXPECT_EQ(r.ax, c.ax);
-        EXPECT_EQ(r.bx, c.bx);
-        EXPECT_EQ(r.cx, 100);
-        EXPECT_EQ(r.dx, 200);
-    }
-    pc98::reset(pc98::MouseDriver::none);
-    EXPECT_EQ(dos::getvect(0x33), nullptr);
-    pc98::MouseDriver d;
-    EXPECT_TRUE(pc98::mouse_driver_named(nullptr, &d));
-    EXPECT_EQ(d, pc98::MouseDriver::nec);  // the default on this machine
-    EXPECT_FALSE(pc98::mouse_driver_named("serial", &d));
-}
-
 TEST_F(Machine98, RangesOfEachDialectReachTheScreenWidth) {
     // NEC: functions 10h and 11h; the Microsoft ones 7 and 8 are not its own.
     int33(0);
     int33(0x07, 0, 0, 10);
-    pc98::mouse_move_to(5000, 5000);
+    mousedrv::mouse_move_to(5000, 5000);
     EXPECT_EQ(int33(3).cx, 1023);
     int33(0x10, 0, 0, 1024);
     int33(0x11, 0, 0, 768);
-    pc98::mouse_move_to(5000, 5000);
+    mousedrv::mouse_move_to(5000, 5000);
     dos::REGS r = int33(3);
     EXPECT_EQ(r.cx, 1024);
     EXPECT_EQ(r.dx, 768);
-    pc98::mouse_move_to(-5, 3);
+    mousedrv::mouse_move_to(-5, 3);
     EXPECT_EQ(int33(3).cx, 0);
 
     pc98::reset(pc98::MouseDriver::ms);
     int33(0x10, 0, 0, 10);  // not a Microsoft function
     int33(0x07, 0, 20, 1024);
-    pc98::mouse_move_to(0, 0);
+    mousedrv::mouse_move_to(0, 0);
     EXPECT_EQ(int33(3).cx, 20);
-    pc98::mouse_move_to(2000, 0);
+    mousedrv::mouse_move_to(2000, 0);
     EXPECT_EQ(int33(3).cx, 1024);
 
     // The board's cursor at x = 1024 lays nothing outside the picture.
@@ -145,59 +86,6 @@ TEST_F(Machine98, RangesOfEachDialectReachTheScreenWidth) {
     std::vector<uint8_t> s(pc98::WIDTH * pc98::HEIGHT, 1);
     pc98::screen(s.data());
     EXPECT_EQ(s, std::vector<uint8_t>(s.size(), 0));
-}
-
-TEST_F(Machine98, SpeedCountsMickeysPerEightPixels) {
-    int33(0x04, 0, 100, 100);
-    int33(0x0F, 0, 16, 4);
-    pc98::mouse_move_by(32, 2);  // 16 and 4 pixels
-    dos::REGS r = int33(3);
-    EXPECT_EQ(r.cx, 116);
-    EXPECT_EQ(r.dx, 104);
-    pc98::mouse_move_by(1, 0);
-    pc98::mouse_move_by(1, 0);  // two mickeys at 16 a 8 pixels: one pixel, nothing lost
-    EXPECT_EQ(int33(3).cx, 117);
-    EXPECT_EQ(pc98::mouse_rate_x(), 16);
-    // Presses counted for function 5, and reset by it.
-    pc98::mouse_button(0, true);
-    pc98::mouse_button(0, false);
-    pc98::mouse_button(0, true);
-    EXPECT_EQ(int33(5, 0).bx, 2);
-    EXPECT_EQ(int33(5, 0).bx, 0);
-}
-
-TEST_F(Machine98, HandlerCalledOnEveryMovementUntilRemoved) {
-    install_handler(1);
-    pc98::mouse_move_to(300, 200);
-    pc98::mouse_button(0, true);  // not a movement: mask 1 does not ask for it
-    pc98::mouse_move_by(8, -8);
-    pc98::mouse_move_to(308, 192);  // no movement: no call
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].cx, 300);
-    EXPECT_EQ(calls[0].dx, 200);
-    EXPECT_EQ(calls[0].ax, 1);
-    EXPECT_EQ(calls[1].cx, 308);
-    EXPECT_EQ(calls[1].dx, 192);
-    // The handler's own motion moves the pointer without calling it again.
-    move_inside = true;
-    pc98::mouse_move_to(400, 192);
-    move_inside = false;
-    EXPECT_EQ(calls.size(), 3u);
-    int x, y;
-    pc98::mouse_position(&x, &y);
-    EXPECT_EQ(x, 480);
-
-    install_handler(0);
-    pc98::mouse_move_to(10, 10);
-    EXPECT_EQ(calls.size(), 3u);
-    // Through the front end, as the window or a replay moves it.
-    install_handler(1);
-    front::Machine m = pc98::front_machine();
-    m.mouse_to(20, 30);
-    m.mouse_by(8, 8);
-    ASSERT_EQ(calls.size(), 5u);
-    EXPECT_EQ(calls[3].cx, 20);
-    EXPECT_EQ(calls[4].dx, 38);
 }
 
 // ---- keyboard ------------------------------------------------------------------------

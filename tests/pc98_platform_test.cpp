@@ -188,7 +188,7 @@ TEST_F(GaMouse, TheBoardsCursorFollowsTheHandAndTheRangesReachTheScreensSize) {
     initmouse();
     EXPECT_EQ(ismouse(), -1);
     EXPECT_EQ(mouse_maker(), 78);
-    pc98::mouse_move_to(2000, 2000);
+    mousedrv::mouse_move_to(2000, 2000);
     int x, y;
     getmousexy(&x, &y);
     EXPECT_EQ(x, 1024);
@@ -199,17 +199,20 @@ TEST_F(GaMouse, TheBoardsCursorFollowsTheHandAndTheRangesReachTheScreensSize) {
     mouseon();  // no count: shown at once
     EXPECT_TRUE(b().cursor_shown);
     EXPECT_EQ(b().cursor_x, 1024);
-    pc98::mouse_move_to(100, 120);  // the movement handler moves it
+    mousedrv::mouse_move_to(100, 120);  // the movement handler moves it
     EXPECT_EQ(b().cursor_x, 100);
     EXPECT_EQ(b().cursor_y, 120);
+    mousexy(40, 50);  // and the program's own move too
+    EXPECT_EQ(b().cursor_x, 40);
+    EXPECT_EQ(b().cursor_y, 50);
     mouseoff();
     EXPECT_FALSE(b().cursor_shown);
-    pc98::mouse_move_to(200, 220);  // hidden: the handler draws nothing
+    mousedrv::mouse_move_to(200, 220);  // hidden: the handler draws nothing
     EXPECT_FALSE(b().cursor_shown);
     mouseon();
     EXPECT_EQ(b().cursor_x, 200);
     TermMouse();  // the handler is no longer called
-    pc98::mouse_move_to(300, 320);
+    mousedrv::mouse_move_to(300, 320);
     EXPECT_EQ(b().cursor_x, 200);
 }
 
@@ -230,12 +233,12 @@ TEST_F(GaMouse, MicrosoftDriverAndNoDriver) {
     pc98::install_mouse(pc98::MouseDriver::ms);
     initmouse();
     EXPECT_EQ(mouse_maker(), 77);
-    pc98::mouse_move_to(5000, -5);
+    mousedrv::mouse_move_to(5000, -5);
     int x, y;
     getmousexy(&x, &y);
     EXPECT_EQ(x, 1024);
     EXPECT_EQ(y, 0);
-    pc98::mouse_button(0, true);
+    mousedrv::mouse_button(0, true);
     EXPECT_EQ(mouselkey(), 1);
     EXPECT_EQ(mouserkey(), 0);
 

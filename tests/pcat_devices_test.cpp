@@ -6,6 +6,7 @@
 
 #include "machine/dos/dos.h"
 #include "machine/pcat/pcat.h"
+#include "tests/support/int33.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ void paint_noise(unsigned seed) {
     pcat::Picture& p = pcat::picture();
     for (int y = 0; y < HEIGHT; ++y)
         for (int x = 0; x < WIDTH; ++x) p.set(x, y, uint8_t(rng() & 15));
-}
-
-dos::REGS int33(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, dos::SREGS* s = nullptr) {
-    dos::REGS r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    dos::SREGS local;
-    dos::int86x(0x33, &r, &r, s ? s : &local);
-    return r;
 }
 
 struct Mouse : testing::Test {
@@ -103,24 +93,17 @@ TEST(Keyboard, CtrlCRaisesTheBreakAndQueuesNothing) {
 // ---- mouse ----------------------------------------------------------------------
 
 TEST_F(Mouse, ResetAnswersAndHides) {
-    pcat::mouse_move_to(10, 10);
+    mousedrv::mouse_move_to(10, 10);
     int33(0x0F, 0, 32, 32);
     dos::REGS r = int33(0);
     EXPECT_EQ(r.ax, 0xFFFF);
     EXPECT_EQ(r.bx, 2);
     EXPECT_EQ(pcat::mouse_hide_count(), -1);
     int x, y;
-    pcat::mouse_position(&x, &y);
+    mousedrv::mouse_position(&x, &y);
     EXPECT_EQ(x, 320);
     EXPECT_EQ(y, 240);
-    EXPECT_EQ(pcat::mouse_rate_x(), 8);
-}
-
-TEST_F(Mouse, NoDriverLeavesTheVectorEmpty) {
-    pcat::install_mouse(pcat::MouseDriver::none);
-    EXPECT_EQ(dos::getvect(0x33), nullptr);
-    pcat::install_mouse(pcat::MouseDriver::nec);
-    EXPECT_NE(dos::getvect(0x33), nullptr);
+    EXPECT_EQ(mousedrv::mouse_rate_x(), 8);
 }
 
 TEST_F(Mouse, HideCounterNestsAndNeverGoesAboveZero) {
@@ -155,9 +138,9 @@ TEST_F(Mouse, ShownHiddenShownAndMovedLeavesTheDrawingExactlyAsItWas) {
     int33(2);
     EXPECT_EQ(screen(), drawing);
     int33(1);
-    for (int i = 0; i < 40; ++i) pcat::mouse_move_by(37, -23);  // into the corner and along the edge
-    pcat::mouse_move_to(639, 479);
-    pcat::mouse_move_to(630, 470);
+    for (int i = 0; i < 40; ++i) mousedrv::mouse_move_by(37, -23);  // into the corner and along the edge
+    mousedrv::mouse_move_to(639, 479);
+    mousedrv::mouse_move_to(630, 470);
     int33(2);
     EXPECT_EQ(screen(), drawing);
 }
@@ -180,91 +163,3 @@ TEST_F(Mouse, MasksAndHotSpotFromFunction9) {
     EXPECT_EQ(p.get(213, 112), 0);
 }
 
-TEST_F(Mouse, StatusInBothDialects) {
-    pcat::mouse_button(1, true);
-    dos::REGS r = int33(3);
-    EXPECT_EQ(r.ax, 3);
-    EXPECT_EQ(r.bx, 2);
-    EXPECT_EQ(r.cx, 320);
-    EXPECT_EQ(r.dx, 240);
-
-    pcat::install_mouse(pcat::MouseDriver::nec);
-    pcat::mouse_button(0, true);
-    r = int33(3);
-    EXPECT_EQ(r.ax, 0xFFFF);
-    EXPECT_EQ(r.bx, 0);
-    pcat::mouse_button(0, false);
-    pcat::mouse_button(1, true);
-    r = int33(3);
-    EXPECT_EQ(r.ax, 0);
-    EXPECT_EQ(r.bx, 0xFFFF);
-}
-
-TEST_F(Mouse, MickeysBecomePixelsAtTheRateWithRemainderKept) {
-    int33(0x0F, 0, 16, 4);  // 16 mickeys per 8 pixels across, 4 down
-    pcat::mouse_move_by(10, 1);
-    int x, y;
-    pcat::mouse_position(&x, &y);
-    EXPECT_EQ(x, 325);
-    EXPECT_EQ(y, 242);
-    pcat::mouse_move_by(1, 0);
-    pcat::mouse_move_by(1, 0);
-    pcat::mouse_position(&x, &y);
-    EXPECT_EQ(x, 326);
-    pcat::mouse_move_by(-3, 0);  // 1.5 pixels: one now, the half kept
-    pcat::mouse_position(&x, &y);
-    EXPECT_EQ(x, 325);
-    pcat::mouse_move_by(-1, 0);
-    pcat::mouse_position(&x, &y);
-    EXPECT_EQ(x, 324);
-    int33(0x0F, 0, 0, 0);  // nonsense rate: kept at 1
-    EXPECT_EQ(pcat::mouse_rate_x(), 1);
-}
-
-TEST_F(Mouse, RangesAndSetPositionClamp) {
-    int33(7, 0, 300, 100);
-    int33(8, 0, 10, 20);
-    int x, y;
-    pcat::mouse_position(&x, &y);
-    EXPECT_EQ(x, 300);
-    EXPECT_EQ(y, 20);
-    int33(4, 0, uint16_t(-5), 1000);
-    pcat::mouse_position(&x, &y);
-    EXPECT_EQ(x, 100);
-    EXPECT_EQ(y, 20);
-    int33(0x10, 0, 0, 5);  // the NEC function means nothing to this driver
-    pcat::mouse_move_to(50, 15);
-    pcat::mouse_position(&x, &y);
-    EXPECT_EQ(x, 100);
-}
-
-TEST_F(Mouse, PressCountSinceLastCall) {
-    for (int i = 0; i < 3; ++i) {
-        pcat::mouse_button(0, true);
-        pcat::mouse_button(0, false);
-    }
-    pcat::mouse_button(0, false);
-    EXPECT_EQ(int33(5, 0).bx, 3);
-    EXPECT_EQ(int33(5, 0).bx, 0);
-}
-
-TEST_F(Mouse, MovementHandlerIsCalledWithTheNewPosition) {
-    static int calls, hx, hy;
-    calls = 0;
-    dos::Vector h = [](dos::REGS& r, dos::SREGS&) {
-        ++calls;
-        hx = r.cx;
-        hy = r.dx;
-    };
-    dos::SREGS s;
-    s.es = dos::far_code_segment(h);
-    int33(0x0C, 0, 1, 0, &s);
-    pcat::mouse_move_to(5, 6);
-    pcat::mouse_button(0, true);  // not in the mask
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(hx, 5);
-    EXPECT_EQ(hy, 6);
-    int33(0x0C, 0, 0, 0, &s);
-    pcat::mouse_move_to(7, 8);
-    EXPECT_EQ(calls, 1);
-}

@@ -58,7 +58,7 @@ struct Pointer : testing::Test {
 TEST_F(Pointer, HideAndShowWithNothingBetweenLeaveThePictureAndItsGeneration) {
     const std::vector<uint8_t> bare = Screen();
     for (auto [x, y] : {std::pair{100, 100}, std::pair{WIDTH - 5, HEIGHT - 3}, std::pair{0, 0}}) {
-        pcat::mouse_move_to(x, y);
+        mousedrv::mouse_move_to(x, y);
         Show();
         const std::vector<uint8_t> shown = Screen();
         ASSERT_EQ(shown, WithArrow(bare, x, y)) << x << "," << y;
@@ -78,7 +78,7 @@ TEST_F(Pointer, HideAndShowWithNothingBetweenLeaveThePictureAndItsGeneration) {
 
 TEST_F(Pointer, ShowAfterDrawingUnderThePointerDrawsItAfresh) {
     const int x = 200, y = 150;
-    pcat::mouse_move_to(x, y);
+    mousedrv::mouse_move_to(x, y);
     Show();
     const uint32_t shown_gen = pcat::picture().generation;
     Hide();
@@ -110,7 +110,7 @@ TEST_F(Pointer, DrawingOverTheShownPointerIsTakenOffWithIt) {
     // (the driver puts back what it saved), and showing it again draws it
     // afresh, never the picture as it was before the hide.
     const int x = 120, y = 90;
-    pcat::mouse_move_to(x, y);
+    mousedrv::mouse_move_to(x, y);
     const std::vector<uint8_t> bare = Screen();
     Show();
     for (int c = 0; c < 16; ++c) pcat::picture().set(x + c, y + 2, 12);
@@ -124,11 +124,11 @@ TEST_F(Pointer, DrawingOverTheShownPointerIsTakenOffWithIt) {
 
 TEST_F(Pointer, MovingTakesItOffTheOldPlaceAndDrawsItAtTheNew) {
     const std::vector<uint8_t> bare = Screen();
-    pcat::mouse_move_to(300, 200);
+    mousedrv::mouse_move_to(300, 200);
     Show();
     const int path[][2] = {{303, 201}, {320, 240}, {WIDTH - 1, HEIGHT - 1}, {WIDTH - 9, 3}, {0, HEIGHT - 7}, {310, 210}};
     for (const auto& to : path) {
-        pcat::mouse_move_to(to[0], to[1]);
+        mousedrv::mouse_move_to(to[0], to[1]);
         ASSERT_EQ(Screen(), WithArrow(bare, to[0], to[1])) << to[0] << "," << to[1];
     }
     Hide();
@@ -139,7 +139,7 @@ TEST_F(Pointer, EveryNewPictureGetsAGenerationNeverSeenBefore) {
     // A window that last showed a generation must repaint at any other one:
     // values handed back by a show stand for the same picture, and a write
     // after that never reuses the value of the hidden picture.
-    pcat::mouse_move_to(50, 50);
+    mousedrv::mouse_move_to(50, 50);
     Show();
     const uint32_t shown = pcat::picture().generation;
     Hide();

@@ -193,13 +193,13 @@ TEST_P(MouseLib, ButtonsPositionAndDialect) {
     bool nec = GetParam() == pcat::MouseDriver::nec;
     EXPECT_EQ(ismouse(), -1);
     EXPECT_EQ(mouse_maker(), nec ? 78 : 77);
-    pcat::mouse_button(1, true);
+    mousedrv::mouse_button(1, true);
     EXPECT_EQ(mouselkey(), 0);
     EXPECT_EQ(mouserkey(), 1);
-    pcat::mouse_button(0, true);
+    mousedrv::mouse_button(0, true);
     EXPECT_EQ(mouselkey(), 1);
     EXPECT_EQ(mouserkey(), 1);
-    pcat::mouse_button(1, false);
+    mousedrv::mouse_button(1, false);
     EXPECT_EQ(mouselkey(), 1);
     EXPECT_EQ(mouserkey(), 0);
     EXPECT_EQ(mouse(3), nec ? -1 : 3);
@@ -208,8 +208,8 @@ TEST_P(MouseLib, ButtonsPositionAndDialect) {
     getmousexy(&x, &y);
     EXPECT_EQ(x, 100);
     EXPECT_EQ(y, 200);
-    pcat::mouse_button(0, false);
-    pcat::mouse_button(0, true);
+    mousedrv::mouse_button(0, false);
+    mousedrv::mouse_button(0, true);
     EXPECT_EQ(mouselcount(), 2);
     EXPECT_EQ(mouselcount(), 0);
 }
@@ -223,8 +223,8 @@ TEST_P(MouseLib, RangesSpeedAndBrackets) {
     EXPECT_EQ(x, 10);
     EXPECT_EQ(y, 40);
     mousespeed(11);
-    EXPECT_EQ(pcat::mouse_rate_x(), 11);
-    EXPECT_EQ(pcat::mouse_rate_y(), 11);
+    EXPECT_EQ(mousedrv::mouse_rate_x(), 11);
+    EXPECT_EQ(mousedrv::mouse_rate_y(), 11);
     mouseon();
     mouseoff();
     mouseoff();

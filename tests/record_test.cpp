@@ -17,8 +17,8 @@ int keys_room = 2;  // the key buffer's free places
 front::Machine Fake() {
     front::Machine m{};
     m.name = "fake";
-    m.key_known = [](const char*) { return true; };
-    m.key = [](const char*) { return keys_room-- > 0; };
+    m.key_known = [](front::Key) { return true; };
+    m.key = [](front::Key) { return keys_room-- > 0; };
     m.mouse_to = [](int x, int y) { px = x, py = y; };
     m.mouse_by = [](int dx, int dy) { px += dx, py += dy; };
     m.mouse_button = [](int, bool) {};
@@ -65,9 +65,9 @@ TEST(Record, WritesWhatTheProgramSeesInTheOrderItSeesIt) {
     polled();
     polled();
     // Keys as the script names them; one the full buffer refused never arrived.
-    m.key(" ");
-    m.key("Enter");
-    m.key("x");
+    m.key(front::key_from_name(" "));
+    m.key(front::key_from_name("Enter"));
+    m.key(front::key_from_name("x"));
     // A click that came and went while the program was waiting: it never saw it.
     m.mouse_button(1, true);
     m.mouse_button(1, false);

@@ -3,19 +3,19 @@
 # not change; and the random soak.
 add_executable(app_ends_test ${CMAKE_CURRENT_LIST_DIR}/app_ends_test.cpp)
 target_link_libraries(app_ends_test PRIVATE e2e_support GTest::gtest_main)
-target_compile_definitions(app_ends_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocrat>")
-add_dependencies(app_ends_test ocrat)
-if(TARGET ocr98)
-  target_compile_definitions(app_ends_test PRIVATE TALM_OCR98="$<TARGET_FILE:ocr98>")
-  add_dependencies(app_ends_test ocr98)
-endif()
+target_compile_definitions(app_ends_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocrat>" TALM_OCR98="$<TARGET_FILE:ocr98>")
+add_dependencies(app_ends_test ocrat ocr98)
 gtest_discover_tests(app_ends_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
 
-# ocrat with the soak's observer between the machine and its front end.
-add_executable(ocrat_watched ${CMAKE_SOURCE_DIR}/app/ocrmain.cpp ${CMAKE_SOURCE_DIR}/machine/pcat/boot.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/soak/watch.cpp)
-target_link_libraries(ocrat_watched PRIVATE app_at front)
-target_link_options(ocrat_watched PRIVATE -Wl,--wrap=main)
+# ocrat and ocr98 with the soak's observer between the machine and its front
+# end: the program's main is compiled as talm_watched_main, and the observer's
+# talm_main joins the machine before it calls that.
+foreach(machine at 98)
+  set(deliverable ocr${machine})
+  add_executable(${deliverable}_watched ${CMAKE_SOURCE_DIR}/app/ocrmain.cpp ${CMAKE_CURRENT_LIST_DIR}/soak/watch.cpp)
+  target_compile_definitions(${deliverable}_watched PRIVATE main=talm_watched_main)
+  target_link_libraries(${deliverable}_watched PRIVATE app_${machine} start_${machine})
+endforeach()
 
 # The random soak, a few thousand steps; tests/soak/soak.py runs longer ones.
 add_test(NAME soak_ocrat COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/soak/soak.py
@@ -25,20 +25,12 @@ set_tests_properties(soak_ocrat PROPERTIES TIMEOUT 600)
 # X and SDL keep allocations until exit: leak reports there are not ours.
 add_test(NAME app_window_signals COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/app_window_signals_test.sh $<TARGET_FILE:ocrat>)
 set_tests_properties(app_window_signals PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)
-if(TARGET ocr98)
-  add_test(NAME app98_window_signals
-           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/app_window_signals_test.sh $<TARGET_FILE:ocr98> ocr98)
-  set_tests_properties(app98_window_signals PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)
-endif()
+add_test(NAME app98_window_signals
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/app_window_signals_test.sh $<TARGET_FILE:ocr98> ocr98)
+set_tests_properties(app98_window_signals PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)
 
-# The same soak on ocr98, once it is built: its boards stand where ocrat's do,
-# on a 1024 by 768 screen.
-if(TARGET ocr98 AND TARGET app_98)
-  add_executable(ocr98_watched ${CMAKE_SOURCE_DIR}/app/ocrmain.cpp ${CMAKE_SOURCE_DIR}/machine/pc98/boot.cpp
-                 ${CMAKE_CURRENT_LIST_DIR}/soak/watch.cpp)
-  target_link_libraries(ocr98_watched PRIVATE app_98 front)
-  target_link_options(ocr98_watched PRIVATE -Wl,--wrap=main)
-  add_test(NAME soak_ocr98 COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/soak/soak.py --machine ocr98
-           --watched $<TARGET_FILE:ocr98_watched> --twin $<TARGET_FILE:ocr98> --seed 8 --steps 2500 --runs 2)
-  set_tests_properties(soak_ocr98 PROPERTIES TIMEOUT 600)
-endif()
+# The same soak on ocr98: its boards stand where ocrat's do, on a 1024 by 768
+# screen.
+add_test(NAME soak_ocr98 COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/soak/soak.py --machine ocr98
+         --watched $<TARGET_FILE:ocr98_watched> --twin $<TARGET_FILE:ocr98> --seed 8 --steps 2500 --runs 2)
+set_tests_properties(soak_ocr98 PROPERTIES TIMEOUT 600)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <random>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "graphics.h"
 #include "gtext/gtext.h"
 #include "moji/moji.h"
+#include "moji/mojidetail.h"
 #include "png_read.h"
 #include "support/e2e.h"
 
@@ -146,14 +148,14 @@ TEST(TalmList, EntriesBeyondTheTableAreMarkedAsNotLoaded) {
     e2e::write_file(dir + "/chrdata.tal", text);
     const Output r = Talm(dir, "list");
     ASSERT_EQ(0, r.status) << r.err;
+    // The entries the boards load, then the lines they never load, counted.
     const std::vector<std::string> lines = Split(r.out, '\n');
-    ASSERT_EQ(std::size_t(CHR_MAX + 4), lines.size());
+    ASSERT_EQ(std::size_t(CHR_MAX + 2), lines.size());
+    EXPECT_EQ("1024\ta\t", lines[CHR_MAX - 1].substr(0, 7)) << lines[CHR_MAX - 1];
     EXPECT_EQ(std::string::npos, lines[CHR_MAX - 1].find('#')) << lines[CHR_MAX - 1];
-    for (int i : {CHR_MAX, CHR_MAX + 1})
-        EXPECT_NE(std::string::npos, lines[std::size_t(i)].find("# not loaded: the engine reads only the first 1024"))
-            << lines[std::size_t(i)];
-    EXPECT_EQ("a\t1024", lines[CHR_MAX + 2]);
-    EXPECT_EQ("b\t2", lines[CHR_MAX + 3]);
+    EXPECT_EQ("-\t\t# 2 more lines after entry 1024: not loaded, the engine reads only the first 1024 entries",
+              lines[CHR_MAX]);
+    EXPECT_EQ("a\t1024", lines[CHR_MAX + 1]);
 }
 
 TEST(TalmRemove, SecondOfThreeLeavesTheFirstAndThirdByteForByte) {
@@ -189,6 +191,91 @@ TEST(TalmRemove, ANumberOutOfRangeChangesNothingAndSaysWhich) {
     }
     EXPECT_EQ(0, Talm(dir, "remove 3").status);
     EXPECT_EQ(Line("a", 1) + Line("b", 2), e2e::read_file(dir + "/chrdata.tal"));
+}
+
+// ---- the engine's lines --------------------------------------------------------
+
+// An entry as the engine holds it: its character and its 26 values.
+using Entry = std::pair<int, std::vector<int>>;
+
+// What the boards load from the file.
+std::vector<Entry> EngineLoads(const std::string& path) {
+    MOJI_Reset();
+    ::DataFile = path;
+    EXPECT_EQ(0, LoadCHR()) << path;
+    std::vector<Entry> got;
+    for (int i = 0; i < CharCount; ++i)
+        got.emplace_back(CHR[i]->Char(), std::vector<int>(CHR[i]->features(), CHR[i]->features() + CHR_FEATURE_SIZE));
+    MOJI_Reset();
+    return got;
+}
+
+// The entries talm list shows, numbered 1, 2, ... in order.
+std::vector<Entry> Listed(const std::string& out) {
+    std::vector<Entry> got;
+    for (const std::string& line : Split(out, '\n')) {
+        const std::vector<std::string> f = Split(line, '\t');
+        if (f.size() < 3 || f[0] != std::to_string(got.size() + 1)) continue;
+        std::vector<int> v;
+        for (const std::string& x : Split(f[2], ',')) v.push_back(std::stoi(x));
+        got.emplace_back(static_cast<signed char>(f[1].empty() ? '\t' : f[1][0]), v);
+    }
+    return got;
+}
+
+// Checks list and every single remove of `text` against the engine's loader:
+// list shows what the boards load, and remove N takes out exactly the N-th
+// of those (one run of bytes, every other byte kept).
+void AgreesWithTheLoader(const std::string& dir, const std::string& text, const std::string& what, bool whole_lines) {
+    SCOPED_TRACE(what);
+    const std::string path = dir + "/chrdata.tal";
+    e2e::write_file(path, text);
+    const std::vector<Entry> loads = EngineLoads(path);
+    const Output l = Talm(dir, "list");
+    ASSERT_EQ(0, l.status) << l.err;
+    EXPECT_EQ(loads, Listed(l.out)) << l.out;
+    // An entry written as the engine writes it is no damaged line, whatever its end.
+    if (whole_lines) EXPECT_EQ(std::string::npos, l.out.find("read as shown")) << l.out;
+    for (std::size_t n = 1; n <= loads.size(); ++n) {
+        e2e::write_file(path, text);
+        const Output r = Talm(dir, "remove " + std::to_string(n));
+        ASSERT_EQ(0, r.status) << n << ": " << r.err;
+        std::vector<Entry> rest = loads;
+        rest.erase(rest.begin() + long(n - 1));
+        EXPECT_EQ(rest, EngineLoads(path)) << "remove " << n;
+        const std::string after = e2e::read_file(path);
+        std::size_t head = 0;
+        while (head < after.size() && after[head] == text[head]) ++head;
+        ASSERT_LT(after.size(), text.size()) << "remove " << n;
+        EXPECT_EQ(after.substr(head), text.substr(text.size() - (after.size() - head))) << "remove " << n;
+    }
+}
+
+TEST(TalmLines, ListAndRemoveNumberTheEntriesTheBoardsLoadWhateverTheLineEnds) {
+    const std::string dir = e2e::fresh_dir("talm-lines");
+    const std::string v = "1,1,1,1,1,1,2,2,1,0,1,0,1,0,1,0,2,1,2,1,4,2,3,0,0,0";
+    const std::string a = "A\t" + v, b = "B\t" + v, c = "C\t" + v, d = "D\t" + v;
+    const std::string cases[][2] = {
+        {"CR alone", a + "\r" + b + "\r" + c + "\r"},
+        {"CR LF and CR mixed", a + "\r\n" + b + "\r" + c + "\r\n" + d + "\r"},
+        {"LF alone", a + "\n" + b + "\n" + c + "\n"},
+        {"CR CR LF", a + "\r\r\n" + b + "\r\r\n" + c + "\r\r\n"},
+        {"blank lines of every end", "\r" + a + "\n\r\n\r" + b + "\r\r" + c + "\n"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + a + "\r\n" + b + "\r\n"},
+        {"an end-of-file mark and lines after it", a + "\r" + b + "\r\n\x1A" + c + "\r\n"},
+        {"a line longer than the reader's buffer", a + "\r" + std::string(300, '9') + "\r" + b + "\r"},
+        {"damaged lines between", a + "\rx\t1,2\r\n" + b + "\r\n\r\n" + c + "\n"},
+    };
+    for (const auto& c : cases) AgreesWithTheLoader(dir, c[1], c[0], true);
+    // Random files of the same lines with every kind of line end.
+    std::mt19937 rng(18);
+    const char* const ends[] = {"\r\n", "\r", "\n", "\r\r\n", "\n\r", ""};
+    const std::string* const lines[] = {&a, &b, &c, &d};
+    for (int k = 0; k < 40; ++k) {
+        std::string text;
+        for (int i = 0, n = 2 + int(rng() % 5); i < n; ++i) text += *lines[rng() % 4] + ends[rng() % 6];
+        AgreesWithTheLoader(dir, text, "random file " + std::to_string(k), false);
+    }
 }
 
 // ---- read ---------------------------------------------------------------------

@@ -6,11 +6,7 @@ if(NOT TALM_WEB_PYTHON)
   find_program(TALM_WEB_PYTHON python3)
 endif()
 set(talm_web_dir ${CMAKE_SOURCE_DIR}/out/web)
-set(talm_web_machines ocrat)
-if(TARGET ocr98)
-  list(APPEND talm_web_machines ocr98)
-endif()
-foreach(machine ${talm_web_machines})
+foreach(machine ocrat ocr98)
   foreach(case start locked teach sound break bad_input)
     add_test(NAME web_${machine}_${case}
              COMMAND ${TALM_WEB_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/web_test.py ${case} ${talm_web_dir} ${machine}

@@ -1,8 +1,7 @@
-// DOS as both machines see it. Everything here is plain data initialised at
-// compile time or on first use, because the machine is powered on by a static
-// initializer in another translation unit, before this one's dynamic
-// initialisation may have run.
+// DOS as both machines see it: vectors and far pointers, console, break,
+// clock, files, the far heap, the host below, the log and the program's path.
 #include "machine/dos/dos.h"
+#include "machine/dos/home.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -302,343 +301,7 @@ void delay(unsigned ms) {
         counter_ms += ms;
 }
 
-// ---- files --------------------------------------------------------------------------
-
-namespace {
-
-constexpr int CTRL_Z = 0x1A;  // the end-of-file mark of a DOS text file
-
-// A text-mode stream over a binary one: "\n" is CR LF on disk.
-struct TextFile {
-    FILE* disk;
-    FILE* stream = nullptr;   // the stream the program holds
-    bool cr_pending = false;  // a CR read last, not yet known to start CR LF
-    bool at_mark = false;     // reading met the end-of-file mark
-    bool binary = false;      // translation switched off by setmode
-};
-
-std::vector<TextFile*>& text_files() {
-    static std::vector<TextFile*> files;
-    return files;
-}
-
-TextFile* text_file_of(FILE* f) {
-    for (TextFile* t : text_files())
-        if (t->stream == f) return t;
-    return nullptr;
-}
-
-// The next byte as a text-mode read sees it: the end-of-file mark ends the
-// reading, as DOS's C run time ends it, and the bytes after it are never read.
-int text_getc(TextFile* t) {
-    if (t->at_mark) return EOF;
-    int c = std::fgetc(t->disk);
-    if (c == CTRL_Z && !t->binary) {
-        t->at_mark = true;
-        return EOF;
-    }
-    return c;
-}
-
-ssize_t text_read(void* cookie, char* buf, size_t size) {
-    TextFile* t = static_cast<TextFile*>(cookie);
-    if (t->binary) return ssize_t(std::fread(buf, 1, size, t->disk));
-    size_t n = 0;
-    while (n < size) {
-        int c = text_getc(t);
-        if (t->cr_pending) {
-            t->cr_pending = false;
-            if (c == '\n') {
-                buf[n++] = '\n';
-                continue;
-            }
-            buf[n++] = '\r';  // a lone CR is kept as it is
-            if (n == size) {
-                if (c != EOF) std::ungetc(c, t->disk);
-                break;
-            }
-        }
-        if (c == EOF) break;
-        if (c == '\r')
-            t->cr_pending = true;
-        else
-            buf[n++] = char(c);
-    }
-    if (n == 0 && std::ferror(t->disk)) return -1;
-    return ssize_t(n);
-}
-
-ssize_t text_write(void* cookie, const char* buf, size_t size) {
-    TextFile* t = static_cast<TextFile*>(cookie);
-    if (t->binary) {
-        size_t n = std::fwrite(buf, 1, size, t->disk);
-        return n ? ssize_t(n) : -1;
-    }
-    for (size_t i = 0; i < size; ++i) {
-        if (buf[i] == '\n' && std::fputc('\r', t->disk) == EOF) return i ? ssize_t(i) : -1;
-        if (std::fputc(buf[i], t->disk) == EOF) return i ? ssize_t(i) : -1;
-    }
-    return ssize_t(size);
-}
-
-// Positions are those on disk, as DOS's ftell gives them in text mode.
-int text_seek(void* cookie, off64_t* pos, int whence) {
-    TextFile* t = static_cast<TextFile*>(cookie);
-    t->cr_pending = false;
-    t->at_mark = false;
-    if (fseeko(t->disk, *pos, whence) != 0) return -1;
-    *pos = ftello(t->disk);
-    return 0;
-}
-
-int text_close(void* cookie) {
-    TextFile* t = static_cast<TextFile*>(cookie);
-    int r = std::fclose(t->disk);
-    std::vector<TextFile*>& files = text_files();
-    files.erase(std::remove(files.begin(), files.end(), t), files.end());
-    delete t;
-    return r;
-}
-
-int open_flags(const std::string& host_mode) {
-    const bool plus = host_mode.find('+') != std::string::npos;
-    switch (host_mode[0]) {
-    case 'r': return plus ? O_RDWR : O_RDONLY;
-    case 'w': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
-    case 'a': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
-    default: return -1;
-    }
-}
-
-// Only a regular file is opened: DOS opens no folder, and a fifo or a device
-// in a file's place would stall the program in its open or its first read.
-// The open itself never waits (O_NONBLOCK), so a fifo without a writer cannot
-// hold it up either.
-int open_regular(const char* path, int flags, mode_t perms) {
-    int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, perms);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EACCES;
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-FILE* stream_over(int fd, const std::string& host_mode, bool binary) {
-    FILE* disk = ::fdopen(fd, host_mode.c_str());
-    if (!disk) {
-        ::close(fd);
-        return nullptr;
-    }
-    if (binary) return disk;
-    cookie_io_functions_t io = {text_read, text_write, text_seek, text_close};
-    TextFile* t = new TextFile{disk};
-    FILE* f = fopencookie(t, host_mode.c_str(), io);
-    if (!f) {
-        std::fclose(disk);
-        delete t;
-        return nullptr;
-    }
-    t->stream = f;
-    text_files().push_back(t);
-    return f;
-}
-
-// Mode letters as DOS's C run time takes them: 't' text (the default), 'b' binary.
-std::string host_mode_of(const char* mode, bool* binary) {
-    std::string host_mode;
-    *binary = false;
-    for (const char* m = mode; *m; ++m) {
-        if (*m == 'b') *binary = true;
-        if (*m != 't' && *m != 'b') host_mode += *m;
-    }
-    return host_mode + 'b';
-}
-
-// A file being written beside the one it will replace.
-struct Replacement {
-    FILE* stream;
-    std::string target;  // the file it replaces
-    std::string temp;    // the new file, beside it
-};
-
-std::vector<Replacement>& replacements() {
-    static std::vector<Replacement> r;
-    return r;
-}
-
-std::string folder_of(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool no_write_bits(mode_t m) { return (m & 0222) == 0; }
-
-}  // namespace
-
-FILE* fopen(const char* path, const char* mode) {
-    bool binary = false;
-    std::string host_mode = host_mode_of(mode, &binary);
-    int flags = open_flags(host_mode);
-    if (flags < 0) {
-        errno = EINVAL;
-        return nullptr;
-    }
-    int fd = open_regular(path, flags, 0666);
-    return fd < 0 ? nullptr : stream_over(fd, host_mode, binary);
-}
-
-int setmode(FILE* f, bool binary) {
-    TextFile* t = text_file_of(f);
-    if (!t || std::fflush(f) != 0) return -1;
-    t->binary = binary;
-    return 0;
-}
-
-bool file_exists(const char* path) {
-    struct stat st;
-    return ::lstat(path, &st) == 0;
-}
-
-std::string truename(const char* path) {
-    std::string p = path;
-    std::size_t slash = p.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
-    std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
-    if (char* real = ::realpath(folder.c_str(), nullptr)) {
-        std::string full = real;
-        std::free(real);
-        return full == "/" ? "/" + name : full + "/" + name;
-    }
-    if (!p.empty() && p[0] == '/') return p;
-    char cwd[4096];
-    return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + p : p;
-}
-
-FILE* freplace_open(const char* path, const char* mode) {
-    bool binary = false;
-    std::string host_mode = host_mode_of(mode, &binary);
-    if (host_mode[0] != 'w') {
-        errno = EINVAL;
-        return nullptr;
-    }
-    // A link is followed: what it points at is replaced, and the link stays.
-    std::string target = path;
-    struct stat st;
-    bool existed = ::lstat(path, &st) == 0;
-    if (existed && S_ISLNK(st.st_mode)) {
-        char* real = ::realpath(path, nullptr);
-        if (!real) return nullptr;
-        target = real;
-        std::free(real);
-        existed = ::stat(target.c_str(), &st) == 0;
-    }
-    // A read-only file or folder stays as it is, for every user: DOS's
-    // read-only attribute holds for everyone.
-    if (existed && (!S_ISREG(st.st_mode) || no_write_bits(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
-        errno = EACCES;
-        return nullptr;
-    }
-    const std::string folder = folder_of(target);
-    struct stat fst;
-    if (::stat(folder.c_str(), &fst) != 0) return nullptr;
-    if (no_write_bits(fst.st_mode)) {
-        errno = EACCES;
-        return nullptr;
-    }
-    static unsigned serial = 0;
-    for (int tries = 0; tries < 100; ++tries) {
-        std::string temp = target + ".new" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return nullptr;
-        }
-        // The new file keeps the permissions of the one it replaces.
-        if (existed) ::fchmod(fd, st.st_mode & 07777);
-        FILE* f = stream_over(fd, host_mode, binary);
-        if (!f) {
-            ::unlink(temp.c_str());
-            return nullptr;
-        }
-        replacements().push_back({f, target, temp});
-        return f;
-    }
-    errno = EEXIST;
-    return nullptr;
-}
-
-namespace {
-
-// The disk has the bytes of fd. In a web page the page stores the folder
-// after the program's step (an fsync there would wait for the browser in the
-// middle of the program's run).
-bool sync_fd(int fd) {
-#ifdef __EMSCRIPTEN__
-    return fd >= 0;
-#else
-    return fd >= 0 && ::fsync(fd) == 0;
-#endif
-}
-
-// The bytes reach the disk before the name is changed, so that after a crash
-// or a power cut the file is either the old one or the whole new one.
-bool finish(FILE* f) {
-    if (std::fflush(f) != 0 || std::ferror(f)) return false;
-    int fd = -1;
-    if (TextFile* t = text_file_of(f)) {
-        if (std::fflush(t->disk) != 0) return false;
-        fd = ::fileno(t->disk);
-    } else {
-        fd = ::fileno(f);
-    }
-    return sync_fd(fd);
-}
-
-bool take_replacement(FILE* f, Replacement* out) {
-    std::vector<Replacement>& r = replacements();
-    for (std::size_t i = 0; i < r.size(); ++i)
-        if (r[i].stream == f) {
-            *out = r[i];
-            r.erase(r.begin() + long(i));
-            return true;
-        }
-    return false;
-}
-
-}  // namespace
-
-int freplace_close(FILE* f) {
-    Replacement r;
-    if (!take_replacement(f, &r)) return -1;
-    bool ok = finish(f);
-    if (std::fclose(f) != 0) ok = false;
-    // The file it replaces may have become read-only meanwhile.
-    struct stat st;
-    if (ok && ::stat(r.target.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || no_write_bits(st.st_mode))) ok = false;
-    if (ok && ::rename(r.temp.c_str(), r.target.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(r.temp.c_str());
-        return -1;
-    }
-    int dir = ::open(folder_of(r.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        sync_fd(dir);
-        ::close(dir);
-    }
-    return 0;
-}
-
-void freplace_abort(FILE* f) {
-    Replacement r;
-    if (!take_replacement(f, &r)) return;
-    std::fclose(f);
-    ::unlink(r.temp.c_str());
-}
+// ---- memory ------------------------------------------------------------------------
 
 void* farmalloc(unsigned long n) {
     if (fail_after == 0) return nullptr;
@@ -685,19 +348,14 @@ namespace {
 FILE* log_file = nullptr;
 bool log_opened = false;
 
-// Each run starts the log afresh, whether or not it ever writes a line.
+}  // namespace
+
 void open_log() {
     if (log_opened) return;
     log_opened = true;
     const char* name = std::getenv("TALM_LOG");
     if (name && *name) log_file = std::fopen(name, "w");
 }
-
-struct OpenLogAtStart {
-    OpenLogAtStart() { open_log(); }
-} open_log_at_start;
-
-}  // namespace
 
 void log(const char* fmt, ...) {
     open_log();
@@ -713,7 +371,9 @@ void log(const char* fmt, ...) {
 // ---- the program's path -----------------------------------------------------------
 
 // A web page has no PATH and no program file: nothing to find there.
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+void give_program_its_path(int, char**) {}
+#else
 namespace {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -741,26 +401,27 @@ std::string found_on_path(const char* name) {
     }
 }
 
-char* program_path = nullptr;  // kept for the program's whole life
+// Kept for the program's whole life, even once argv[0] is handed another path.
+char* volatile program_path = nullptr;
 
-// DOS hands a program its full path. Here a program started by a bare name
-// was found through PATH, and is given the path of the file found there before
-// its main runs, so that what it keeps beside itself is found wherever it is
-// started from. A path with a '/' (a link included) is left as it stands, and
-// so is a name PATH does not lead to this program.
-void give_program_its_path(int argc, char** argv, char**) {
-    if (argc < 1 || !argv || !argv[0] || !*argv[0] || std::strchr(argv[0], '/')) return;
+// A program started by a bare name was found through PATH: it is given the
+// path of the file found there. A path with a '/' (a link included) is left
+// as it stands, and so is a name PATH does not lead to this program.
+void find_program_on_path(char** argv) {
+    if (std::strchr(argv[0], '/')) return;
     std::string found = found_on_path(argv[0]);
     if (found.empty()) return;
     program_path = ::strdup(found.c_str());
     if (program_path) argv[0] = program_path;
 }
 
-// The C run time calls the functions of .init_array with the program's
-// arguments, before main and before any static object is built.
-__attribute__((section(".init_array"), used)) void (*give_path_entry)(int, char**, char**) = give_program_its_path;
-
 }  // namespace
+
+void give_program_its_path(int argc, char** argv) {
+    if (argc < 1 || !argv || !argv[0] || !*argv[0]) return;
+    find_program_on_path(argv);
+    argv[0] = path_for_user(argv[0]);  // installed where the user cannot write
+}
 #endif
 
 }  // namespace dos

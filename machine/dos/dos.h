@@ -117,17 +117,41 @@ FILE* fopen(const char* path, const char* mode);
 // DOS's setmode does for a handle; the stream is flushed first. -1 for a
 // stream that is not one of dos::fopen's text streams.
 int setmode(FILE* f, bool binary);
-// Whether anything is there by that name (DOS: get file attributes).
-bool file_exists(const char* path);
+// Where on disk the next byte read from `f` lies: for a text stream of
+// dos::fopen the place among the bytes on disk (a CR LF read as one "\n"
+// counts two), exact when the stream has no buffer of its own (setvbuf
+// _IONBF); for any other stream its ftell.
+long disk_offset(FILE* f);
+// Whether anything is there by that name (DOS: get file attributes): 1 yes,
+// 0 no such file, -1 the host cannot tell (an I/O error, no way to look).
+int file_exists(const char* path);
 // The full path of a file, whether or not it exists (DOS: TRUENAME).
 std::string truename(const char* path);
 
+// The folder of a path: what comes before its last '/', "/" for a file in the
+// root, "." for a bare name.
+std::string folder_of(const std::string& path);
+// `name` in the folder of `file`, written as `file` is (a bare name stays bare).
+std::string beside(const std::string& file, const std::string& name);
+
+// One writer at a time. Whoever replaces a file takes this lock first (on a
+// lock file beside it, NAME.lock, left there for the next one), then reads the
+// file as it is now, writes the new one and renames it over, then lets go; the
+// kernel lets go for a program that dies. A lock another program holds is
+// waited for, at most LOCK_WAIT_MS; -1 then (errno ETIMEDOUT), or when the lock
+// file cannot be made. In a web page one program runs, and the lock is had at
+// once.
+constexpr unsigned LOCK_WAIT_MS = 10000;
+int lock_replace(const char* path);
+void unlock_replace(int lock);
+
 // A file replaced whole or not at all. freplace_open ("w" or "wb") writes a
 // new file beside `path`, leaving `path` alone; it refuses a read-only file or
-// folder and anything that is not a regular file. freplace_close syncs the new
-// file and renames it over `path` (a link is followed, the link stays); on any
-// failure the new file is removed, `path` is as it was and the result is -1.
-// freplace_abort drops the new file.
+// folder, anything that is not a regular file and a file the host cannot look
+// at. New files that replaces of dead processes left behind go first.
+// freplace_close syncs the new file and renames it over `path` (a link is
+// followed, the link stays); on any failure the new file is removed, `path` is
+// as it was and the result is -1. freplace_abort drops the new file.
 FILE* freplace_open(const char* path, const char* mode);
 int freplace_close(FILE* f);
 void freplace_abort(FILE* f);
@@ -174,6 +198,19 @@ bool take_close_request();
 bool close_pending();
 
 // TALM_LOG: one line per thing the machine does that leaves no picture.
+// open_log starts the file afresh, as each run does whether or not it writes
+// a line; log opens it on first use where nothing did.
+void open_log();
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- the program's path -----------------------------------------------------
+
+// DOS hands a program its full path. A program started by a bare name was
+// found through PATH: argv[0] becomes the path of the file found there, so
+// what it keeps beside itself is found wherever it is started from (a path
+// with a '/', a link included, stays as it is). Where the program's folder
+// cannot be written, the path is then the program's name in the user's data
+// folder (home.h). Called once, before the program's main.
+void give_program_its_path(int argc, char** argv);
 
 }  // namespace dos

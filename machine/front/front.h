@@ -2,8 +2,8 @@
 // input script with PNG snapshots. Either one is the machine's dos::Host.
 //
 // A front end knows a machine only through the table below, so the PC/AT and
-// the PC-9801 share it: the screen as a person sees it, the palette, keys by
-// the names input scripts use, and the hand on the mouse.
+// the PC-9801 share it: the screen as a person sees it, the palette, the
+// keys, and the hand on the mouse.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,14 @@
 #include <vector>
 
 #include "machine/dos/dos.h"
+#include "machine/front/keys.h"
 
 namespace front {
+
+// The machine's own exit statuses, beside the program's 0 and 1.
+constexpr int BAD_SETTING = 2;  // a machine setting (a TALM_ variable) that cannot be used
+constexpr int BAD_SCRIPT = 2;   // an input script that does not read
+constexpr int NOT_ENDED = 3;    // the program did not end after the script's close
 
 struct Machine {
     const char* name;  // "ocrat", "ocr98": the window's title
@@ -22,8 +28,8 @@ struct Machine {
     void (*palette)(uint8_t rgb[256][3]);       // fills the first `colours` entries
     void (*screen)(uint8_t* out);               // width * height colour indexes
     uint32_t (*generation)();                   // changes whenever the screen may have
-    bool (*key_known)(const char* name);        // a key an input script may name
-    bool (*key)(const char* name);              // one keystroke by that name
+    bool (*key_known)(Key k);                   // a key this keyboard has
+    bool (*key)(Key k);                         // one keystroke; false if refused
     void (*mouse_to)(int x, int y);             // absolute, screen pixels
     void (*mouse_by)(int mickeys_x, int mickeys_y);
     void (*mouse_button)(int button, bool down);  // 0 left, 1 right
@@ -40,6 +46,7 @@ struct Step {
     int a = 0, b = 0;  // coordinates, button (0 left, 1 right) or milliseconds
     std::string text;  // key name or snapshot file (already joined to the script's folder)
     int line = 0;
+    Key key{};         // a key step's key
 };
 
 // A script is refused beyond this many steps (click, drag and type count
@@ -81,12 +88,22 @@ std::unique_ptr<dos::Host> make_window(const Machine& m, WindowOptions o);
 
 // ---- starting ----------------------------------------------------------------------
 
-// A machine setting with a value that is not allowed: one line naming what
-// is, and status 2.
+// The machine settings, read once as the machine starts (see the README).
+struct Settings {
+    const char* mouse = nullptr;  // TALM_MOUSE, for the machine's own driver (null: its default)
+    std::string script;           // TALM_SCRIPT: replay it; empty: the window
+    WindowOptions window;         // TALM_SCALE, TALM_MOUSE_CAPTURE: the window's alone
+};
+// A setting with a value that is not allowed ends the run: one line naming
+// what is, and status BAD_SETTING.
+Settings read_settings();
 [[noreturn]] void bad_setting(const char* name, const char* value, const char* allowed);
-// Called by a machine as it powers on: the replay of TALM_SCRIPT, else the
-// window, becomes its DOS host until the program has ended.
-void meet_person(const Machine& m);
+// Each machine's own power-on (machine/pcat/boot.cpp, machine/pc98/boot.cpp):
+// the mouse driver `mouse` names installed, every device reset, the machine
+// as a front end sees it.
+Machine power_on(const char* mouse);
+// The replay of the settings' script, else the window: the machine's DOS host.
+std::unique_ptr<dos::Host> make_host(const Machine& m, const Settings& s);
 
 // ---- recording (TALM_RECORD) -----------------------------------------------------
 
@@ -101,3 +118,7 @@ void record_note(const char* what);
 void record_close();
 
 }  // namespace front
+
+// The program's own main, compiled under this name (talm_program in CMake):
+// machine/front/start.cpp calls it once the machine has started.
+int talm_main(int argc, char** argv);

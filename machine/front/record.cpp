@@ -76,13 +76,10 @@ struct Recorder {
 
 Recorder rec;
 
-// A key as the script language names it.
-std::string ScriptKey(const char* name) { return std::strcmp(name, " ") == 0 ? "Space" : name; }
-
-bool Key(const char* name) {
-    const bool taken = rec.real.key(name);
+bool Keystroke(Key k) {
+    const bool taken = rec.real.key(k);
     // A key the full buffer refused never reached the program.
-    if (taken) rec.line("key " + ScriptKey(name));
+    if (taken) rec.line("key " + key_name(k));
     return taken;
 }
 
@@ -99,7 +96,7 @@ Machine record_from_env(const Machine& m) {
     rec.out = std::fopen(file, "w");
     if (!rec.out) {
         dos::eprintf("TALM_RECORD=%s: cannot write the recording (%s)\n", file, std::strerror(errno));
-        dos::exit(2);
+        dos::exit(BAD_SETTING);
     }
     rec.real = m;
     // The replay starts from the same power-on state, pointer included.
@@ -108,7 +105,7 @@ Machine record_from_env(const Machine& m) {
     std::fprintf(rec.out, "# %s, recorded in the window; replay with TALM_SCRIPT\n", m.name);
     std::fflush(rec.out);
     Machine w = m;
-    w.key = Key;
+    w.key = Keystroke;
     // Motion needs no tap: the pointer is read where the program reads it.
     w.mouse_button = MouseButton;
     return w;

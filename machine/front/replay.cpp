@@ -69,7 +69,7 @@ private:
         switch (st.op) {
         case Op::key:
             if (!keyboard && !overdue()) return false;
-            m_.key(st.text.c_str());
+            m_.key(st.key);
             break;
         case Op::move:
         case Op::rel:
@@ -144,7 +144,7 @@ private:
         if (!closing_) return;
         if (polls_after_close_ <= POLLS_AFTER_CLOSE && now_ - closed_at_ <= MS_AFTER_CLOSE) return;
         dos::eprintf("%s: the program did not end after the script's close; stopped\n", s_.file.c_str());
-        dos::exit(3);
+        dos::exit(NOT_ENDED);
     }
 };
 

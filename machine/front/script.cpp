@@ -55,11 +55,6 @@ int button(const std::string& w) {
     throw Bad{"button '" + w + "' is neither left nor right"};
 }
 
-std::string folder_of(const std::string& file) {
-    std::size_t slash = file.find_last_of('/');
-    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-}
-
 void add(Script* s, const Line& l, Op op, int a = 0, int b = 0, std::string text = {}) {
     if (s->steps.size() >= MAX_STEPS)
         throw Bad{"the script is longer than " + std::to_string(MAX_STEPS) + " steps"};
@@ -131,21 +126,25 @@ void command(Script* s, const Line& l, const Machine& m) {
         drag(s, l, x1, y1, x2, y2);
     } else if (c == "key") {
         arity(l, 1, "key NAME");
-        if (!m.key_known(w[1].c_str())) throw Bad{"unknown key '" + w[1] + "'"};
+        const Key k = key_from_name(w[1]);
+        if (!m.key_known(k)) throw Bad{"unknown key '" + w[1] + "'"};
         add(s, l, Op::key, 0, 0, w[1]);
+        s->steps.back().key = k;
     } else if (c == "type") {
         if (l.rest.empty()) throw Bad{"missing argument (type TEXT)"};
         for (char ch : l.rest) {
             std::string k(1, ch);
-            if (!m.key_known(k.c_str())) throw Bad{"cannot type the character " + std::to_string(int(uint8_t(ch)))};
+            const Key key = key_from_name(k);
+            if (!m.key_known(key)) throw Bad{"cannot type the character " + std::to_string(int(uint8_t(ch)))};
             add(s, l, Op::key, 0, 0, k);
+            s->steps.back().key = key;
         }
     } else if (c == "wait") {
         arity(l, 1, "wait MS");
         add(s, l, Op::wait, number(w[1], false));
     } else if (c == "snap") {
         arity(l, 1, "snap FILE");
-        std::string path = w[1][0] == '/' ? w[1] : folder_of(l.file) + w[1];
+        std::string path = w[1][0] == '/' ? w[1] : dos::beside(l.file, w[1]);
         add(s, l, Op::snap, 0, 0, path);
     } else if (c == "close") {
         arity(l, 0, "close");

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "machine/front/front.h"
+#include "machine/front/input.h"
 
 namespace {
 
@@ -84,36 +84,33 @@ EM_JS(void, page_beep, (unsigned hz, unsigned ms), {
 
 const char* const SCREEN = "#screen";
 
-// Keys with a name of their own, by KeyboardEvent.code; characters come by
-// KeyboardEvent.key.
-const char* key_name(const char* code, bool shift) {
-    static const char* const f[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
-    static const char* const sf[] = {"S-F1", "S-F2", "S-F3", "S-F4", "S-F5",
-                                     "S-F6", "S-F7", "S-F8", "S-F9", "S-F10"};
-    for (int i = 0; i < 10; ++i)
-        if (!std::strcmp(code, f[i])) return (shift ? sf : f)[i];
-    static const char* const names[][2] = {
-        {"F11", "F11"},         {"F12", "F12"},           {"ArrowUp", "Up"},     {"ArrowDown", "Down"},
-        {"ArrowLeft", "Left"},  {"ArrowRight", "Right"},  {"Home", "Home"},      {"End", "End"},
-        {"PageUp", "PgUp"},     {"PageDown", "PgDn"},     {"Insert", "Ins"},     {"Delete", "Del"},
-        {"Enter", "Enter"},     {"NumpadEnter", "Enter"}, {"Escape", "Esc"},     {"Backspace", "Backspace"},
-        {"Tab", "Tab"},         {"Pause", "Ctrl-Break"},
-    };
-    for (const auto& n : names)
-        if (!std::strcmp(code, n[0])) return n[1];
-    return nullptr;
-}
+using front::Input;
+using front::Key;
 
-struct Event {
-    enum Kind { to, by, button, key } kind;
-    int a = 0, b = 0;  // position, motion, or button and down
-    std::string name;
-};
+// Keys of their own, by KeyboardEvent.code; characters come by
+// KeyboardEvent.key.
+Key key_of_code(const char* code, bool shift) {
+    static const char* const f[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+    for (int i = 0; i < 12; ++i)
+        if (!std::strcmp(code, f[i])) return {shift && i < 10 ? Key::shift_function : Key::function, uint8_t(i + 1)};
+    static const struct {
+        const char* code;
+        Key::Kind kind;
+    } named[] = {
+        {"ArrowUp", Key::up},      {"ArrowDown", Key::down},      {"ArrowLeft", Key::left}, {"ArrowRight", Key::right},
+        {"Home", Key::home},       {"End", Key::end},             {"PageUp", Key::pg_up},   {"PageDown", Key::pg_dn},
+        {"Insert", Key::ins},      {"Delete", Key::del},          {"Enter", Key::enter},    {"NumpadEnter", Key::enter},
+        {"Escape", Key::esc},      {"Backspace", Key::backspace}, {"Tab", Key::tab},        {"Pause", Key::ctrl_break},
+    };
+    for (const auto& n : named)
+        if (!std::strcmp(code, n.code)) return {n.kind, 0};
+    return {};
+}
 
 class Page : public dos::Host {
 public:
     Page(const front::Machine& m, front::WindowOptions o)
-        : m_(m), o_(o), px_(std::size_t(m.width) * std::size_t(m.height)), rgba_(px_.size()) {
+        : m_(m), o_(o), input_(m), px_(std::size_t(m.width) * std::size_t(m.height)), rgba_(px_.size()) {
         live_ = this;
     }
     ~Page() override {
@@ -122,7 +119,8 @@ public:
     }
 
     void poll(bool idle) override {
-        int events = deliver();
+        if (input_.let_go()) return;
+        int events = input_.check();
         want_frame();
         idle_streak_ = idle && events == 0 ? idle_streak_ + 1 : 0;
         // A program that only polls must not turn into a busy core: after a
@@ -139,19 +137,16 @@ public:
         }
     }
 
-    // Between keyboard checks only the pointer's motion is delivered: a button
-    // change found here could come and go within one poll of the program.
     void mouse_poll() override {
-        while (!queue_.empty() && queue_.front().kind != Event::button && queue_.front().kind != Event::key) {
-            handle(queue_.front());
-            queue_.pop_front();
-        }
+        if (!input_.let_go()) input_.mouse_read();
     }
 
     void delay(unsigned ms) override {
         uint32_t end = now_ms() + ms;
         for (uint32_t now = now_ms(); now < end; now = now_ms()) {
-            deliver();
+            // The pointer keeps moving while the program waits; buttons and
+            // keys wait for the program's next look at them.
+            input_.motion();
             want_frame();
             page_wait(int(std::min<uint32_t>(end - now, IDLE_WAIT_MS)));
         }
@@ -176,7 +171,7 @@ private:
     static inline Page* live_ = nullptr;
     front::Machine m_;
     front::WindowOptions o_;
-    std::deque<Event> queue_;  // the page's events not delivered yet
+    front::InputQueue input_;  // the page's input not handed to the machine yet
     std::vector<uint8_t> px_;
     std::vector<uint32_t> rgba_;
     bool open_ = false;
@@ -243,42 +238,19 @@ private:
         force_show_ = false;
     }
 
-    int deliver() {
-        int n = 0;
-        while (!queue_.empty()) {
-            Event e = queue_.front();
-            queue_.pop_front();
-            ++n;
-            handle(e);
-            // A button change is a change of its own: what follows waits for the
-            // next poll, so a quick click is never lost between two polls.
-            if (e.kind == Event::button) break;
-        }
-        return n;
-    }
-
-    void handle(const Event& e) {
-        switch (e.kind) {
-        case Event::to: m_.mouse_to(e.a, e.b); break;
-        case Event::by: m_.mouse_by(e.a, e.b); break;
-        case Event::button: m_.mouse_button(e.a, e.b != 0); break;
-        case Event::key: m_.key(e.name.c_str()); break;
-        }
-    }
-
-    void push(Event e) {
-        queue_.push_back(std::move(e));
+    void push(Input in) {
+        input_.push(std::move(in));
         page_wake();
     }
 
     // The pointer's place on the picture, through the page's scale.
-    void push_position(const EmscriptenMouseEvent& me) {
+    bool to_picture(const EmscriptenMouseEvent& me, int* x, int* y) const {
         double w = 0, h = 0;
         emscripten_get_element_css_size(SCREEN, &w, &h);
-        if (w <= 0 || h <= 0) return;
-        int x = std::clamp(int(me.targetX * m_.width / w), 0, m_.width - 1);
-        int y = std::clamp(int(me.targetY * m_.height / h), 0, m_.height - 1);
-        push({Event::to, x, y, {}});
+        if (w <= 0 || h <= 0) return false;
+        *x = std::clamp(int(me.targetX * m_.width / w), 0, m_.width - 1);
+        *y = std::clamp(int(me.targetY * m_.height / h), 0, m_.height - 1);
+        return true;
     }
 
     static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* me, void* self) {
@@ -288,11 +260,12 @@ private:
 
     void mouse(int type, const EmscriptenMouseEvent& me) {
         int which = me.button == 0 ? 0 : me.button == 2 ? 1 : -1;
+        int x = 0, y = 0;
         if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
             if (captured_)
-                push({Event::by, int(me.movementX), int(me.movementY), {}});  // one unit is one mickey
-            else
-                push_position(me);
+                push(Input::move_by(int(me.movementX), int(me.movementY)));  // one unit is one mickey
+            else if (to_picture(me, &x, &y))
+                push(Input::move_to(x, y));
             return;
         }
         bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
@@ -301,12 +274,13 @@ private:
             emscripten_exit_pointerlock();
             return;
         }
-        if (down && !captured_) {
-            // The pointer starts where the page's pointer was; the click counts.
-            push_position(me);
-            if (!o_.seamless) emscripten_request_pointerlock(SCREEN, EM_FALSE);
-        }
-        if (which >= 0) push({Event::button, which, down, {}});
+        // The pointer starts where the page's pointer was; the click counts.
+        bool at = down && !captured_ && to_picture(me, &x, &y);
+        if (down && !captured_ && !o_.seamless) emscripten_request_pointerlock(SCREEN, EM_FALSE);
+        if (which >= 0)
+            push(at ? Input::press_at(which, down, x, y) : Input::press(which, down));
+        else if (at)
+            push(Input::move_to(x, y));
     }
 
     static EM_BOOL on_lock(int, const EmscriptenPointerlockChangeEvent* e, void* self) {
@@ -331,24 +305,19 @@ private:
         if (k.metaKey) return false;  // the browser's own
         if (captured_ && !std::strcmp(k.code, "Escape")) return true;  // it gives the mouse back
         bool letter = !std::strncmp(k.code, "Key", 3) && k.code[3] >= 'A' && k.code[3] <= 'Z' && !k.code[4];
-        if (k.ctrlKey && (!std::strcmp(k.code, "KeyC") || !std::strcmp(k.code, "ScrollLock"))) {
-            push({Event::key, 0, 0, "Ctrl-C"});
-            return true;
-        }
-        if (k.ctrlKey && !k.altKey && letter) {
-            push({Event::key, 0, 0, std::string("Ctrl-") + k.code[3]});
-            return true;
-        }
-        if (const char* name = key_name(k.code, k.shiftKey)) {
-            push({Event::key, 0, 0, name});
-            return true;
-        }
+        Key key;
+        if (k.ctrlKey && (!std::strcmp(k.code, "KeyC") || !std::strcmp(k.code, "ScrollLock")))
+            key = {Key::ctrl, 'C'};
+        else if (k.ctrlKey && !k.altKey && letter)
+            key = {Key::ctrl, uint8_t(k.code[3])};
+        else
+            key = key_of_code(k.code, k.shiftKey);
         // The machine has ASCII keys only.
-        if (!k.ctrlKey && !k.altKey && k.key[0] >= 0x20 && k.key[0] < 0x7F && !k.key[1]) {
-            push({Event::key, 0, 0, k.key});
-            return true;
-        }
-        return false;
+        if (key.kind == Key::none && !k.ctrlKey && !k.altKey && k.key[0] >= 0x20 && k.key[0] < 0x7F && !k.key[1])
+            key = {Key::character, uint8_t(k.key[0])};
+        if (key.kind == Key::none) return false;
+        push(Input::keystroke(key));
+        return true;
     }
 };
 
@@ -360,5 +329,9 @@ std::unique_ptr<dos::Host> make_window(const Machine& m, WindowOptions o) { retu
 
 // The page keeps no snapshots: a script's snap is reported as not written.
 bool write_png(const std::string&, const Machine&) { return false; }
+
+// Nor does it record.
+void record_note(const char*) {}
+void record_close() {}
 
 }  // namespace front

@@ -8,21 +8,22 @@
 // one shown row by row, and only the rows that differ are converted through the
 // palette and sent to the display, at most once a display refresh.
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "machine/front/front.h"
+#include "machine/front/input.h"
+#include "machine/front/keymap.h"
+#include "machine/front/present.h"
+#include "machine/front/quiet.h"
+#include "machine/front/speaker.h"
+#include "machine/front/x11.h"
 
 namespace front {
 
@@ -50,55 +51,6 @@ bool log_times() {
     return on;
 }
 
-// ---- keys ---------------------------------------------------------------------------
-
-// Keys by their place on the keyboard (scan code), whatever the layout prints
-// on them; printable characters come as the layout gives them, as text input.
-const char* key_name(SDL_Scancode sc, SDL_Keymod mod) {
-    static const char* const f[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
-    static const char* const sf[] = {"S-F1", "S-F2", "S-F3", "S-F4", "S-F5",
-                                     "S-F6", "S-F7", "S-F8", "S-F9", "S-F10"};
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return (mod & KMOD_SHIFT ? sf : f)[sc - SDL_SCANCODE_F1];
-    // The keypad's second meanings, when Num Lock is off.
-    if (!(mod & KMOD_NUM)) {
-        switch (sc) {
-        case SDL_SCANCODE_KP_8: return "Up";
-        case SDL_SCANCODE_KP_2: return "Down";
-        case SDL_SCANCODE_KP_4: return "Left";
-        case SDL_SCANCODE_KP_6: return "Right";
-        case SDL_SCANCODE_KP_7: return "Home";
-        case SDL_SCANCODE_KP_1: return "End";
-        case SDL_SCANCODE_KP_9: return "PgUp";
-        case SDL_SCANCODE_KP_3: return "PgDn";
-        case SDL_SCANCODE_KP_0: return "Ins";
-        case SDL_SCANCODE_KP_PERIOD: return "Del";
-        default: break;
-        }
-    }
-    switch (sc) {
-    case SDL_SCANCODE_F11: return "F11";
-    case SDL_SCANCODE_F12: return "F12";
-    case SDL_SCANCODE_UP: return "Up";
-    case SDL_SCANCODE_DOWN: return "Down";
-    case SDL_SCANCODE_LEFT: return "Left";
-    case SDL_SCANCODE_RIGHT: return "Right";
-    case SDL_SCANCODE_HOME: return "Home";
-    case SDL_SCANCODE_END: return "End";
-    case SDL_SCANCODE_PAGEUP: return "PgUp";
-    case SDL_SCANCODE_PAGEDOWN: return "PgDn";
-    case SDL_SCANCODE_INSERT: return "Ins";
-    case SDL_SCANCODE_DELETE: return "Del";
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return "Enter";
-    case SDL_SCANCODE_ESCAPE: return "Esc";
-    case SDL_SCANCODE_BACKSPACE: return "Backspace";
-    case SDL_SCANCODE_TAB: return "Tab";
-    case SDL_SCANCODE_PAUSE: return "Ctrl-Break";
-    case SDL_SCANCODE_SCROLLLOCK: return mod & KMOD_CTRL ? "Ctrl-Break" : nullptr;
-    default: return nullptr;
-    }
-}
-
 // ---- the display ---------------------------------------------------------------------
 
 // SDL falls back to drivers that show nothing when there is no display;
@@ -110,93 +62,23 @@ bool real_display() {
     return d && (!invisible || (asked && !std::strcmp(asked, d)));
 }
 
-// An X server that goes away must end the program, not leave it spinning in
-// Xlib or dying inside it: the lost connection becomes a close request, as
-// the close button is, and the window is never touched again. Xlib is reached
-// through the symbols SDL already loaded, so nothing more is linked.
-volatile bool display_lost = false;
-
-#if defined(SDL_VIDEO_DRIVER_X11)
-int on_x_io_error(Display*) {
-    if (!display_lost) {
-        display_lost = true;
-        const char msg[] = "the connection to the display was lost: ending as Exit does\n";
-        (void)!write(STDERR_FILENO, msg, sizeof msg - 1);
-    }
-    return 0;
-}
-
-void on_x_io_exit(Display*, void*) {
-    // Returning lets the program run on without the display.
-}
-
-// A request that fails (one about a window being taken down, say) is no
-// reason to end the program, which Xlib's own handler would do from inside
-// the call.
-int on_x_error(Display*, XErrorEvent*) { return 0; }
-
-// Xlib's handler is set before SDL opens the display as well: SDL puts back
-// the handler it found there when it closes the display, and the requests
-// that closing flushes may fail too (a window already gone).
-void quiet_x_errors_early() {
-    using SetError = XErrorHandler (*)(XErrorHandler);
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
-    if (!x11) return;  // no X here: SDL will not use it either
-    if (auto set_error = reinterpret_cast<SetError>(dlsym(x11, "XSetErrorHandler"))) set_error(on_x_error);
-}
-
-void watch_x_connection(SDL_Window* w) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    using SetIo = XIOErrorHandler (*)(XIOErrorHandler);
-    using SetIoExit = void (*)(Display*, void (*)(Display*, void*), void*);
-    using SetError = XErrorHandler (*)(XErrorHandler);
-    if (auto set_error = reinterpret_cast<SetError>(dlsym(RTLD_DEFAULT, "XSetErrorHandler"))) set_error(on_x_error);
-    auto set_io = reinterpret_cast<SetIo>(dlsym(RTLD_DEFAULT, "XSetIOErrorHandler"));
-    auto set_io_exit = reinterpret_cast<SetIoExit>(dlsym(RTLD_DEFAULT, "XSetIOErrorExitHandler"));
-    // Without the exit handler (Xlib before 1.7) Xlib would end the process
-    // from inside itself; its own message and exit are kept then.
-    if (!set_io || !set_io_exit) return;
-    set_io(on_x_io_error);
-    set_io_exit(info.info.x11.display, on_x_io_exit, nullptr);
-}
-#else
-void quiet_x_errors_early() {}
-void watch_x_connection(SDL_Window*) {}
-#endif
-
-// SDL's own log lines never reach the terminal: the program's standard error
-// is the program's.
-void quiet_sdl_log(void*, int, SDL_LogPriority, const char*) {}
-
-// Runs `f` with standard error pointed at /dev/null: the audio back ends
-// (ALSA above all) print their failures there.
-template <class F> void with_stderr_quiet(F f) {
-    std::fflush(stderr);
-    int saved = dup(STDERR_FILENO);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-    f();
-    if (saved >= 0) {
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-    }
-}
-
 class Window : public dos::Host {
 public:
-    Window(const Machine& m, WindowOptions o) : m_(m), o_(o) {}
+    Window(const Machine& m, WindowOptions o) : m_(m), o_(o), input_(m) {}
     ~Window() override {
-        if (display_lost) return;  // nothing of the display may be touched
-        close_audio();
+        if (display_lost()) return;  // nothing of the display may be touched
+        speaker_.close();
         close_window();
     }
 
     void poll(bool idle) override {
-        if (let_go()) return;
-        int events = pump();
+        if (input_.let_go()) return;
+        int events = 0;
+        if (win_) {
+            fetch();
+            events = input_.check() + window_events_;
+            window_events_ = 0;
+        }
         bool shown = show();
         idle_streak_ = idle && events == 0 && !shown ? idle_streak_ + 1 : 0;
         // A program that only polls must not turn into a busy core: after a
@@ -205,18 +87,11 @@ public:
         if (win_ && idle_streak_ > 3) wait_input(std::min(IDLE_WAIT_MS, ms_until_due()));
     }
 
-    // Between keyboard checks only the pointer's motion is delivered: a button
-    // change found here could come and go within one poll of the program.
     void mouse_poll() override {
-        if (let_go()) return;
+        if (input_.let_go()) return;
         if (!win_) return;
-        // The program reads a button change at the place where it happened.
-        if (button_unseen_) {
-            button_unseen_ = false;
-            return;
-        }
         fetch();
-        deliver_motion();
+        input_.mouse_read();
     }
 
     void delay(unsigned ms) override {
@@ -229,7 +104,7 @@ public:
             // The pointer keeps moving while the program waits; buttons and
             // keys wait for the program's next look at them.
             fetch();
-            deliver_motion();
+            input_.motion();
             show();
             wait_input(int(std::min<uint32_t>(end - now, uint32_t(ms_until_due()))));
         }
@@ -241,7 +116,7 @@ public:
     void graphics_off() override { close_window(); }
     void beep(unsigned hz, unsigned ms) override {
         dos::log("beep %u Hz %u ms", hz, ms);
-        sound(hz, ms);
+        speaker_.sound(hz, ms);
     }
 
 private:
@@ -249,7 +124,8 @@ private:
 
     Machine m_;
     WindowOptions o_;
-    std::deque<SDL_Event> pending_;  // host events not delivered yet
+    InputQueue input_;               // host input not handed to the machine yet
+    Speaker speaker_;
     SDL_Window* win_ = nullptr;
     int scale_ = 1;
     int off_x_ = 0, off_y_ = 0;      // the picture's corner in the surface, pixels
@@ -261,66 +137,13 @@ private:
     uint32_t last_show_ = 0;
     uint32_t last_fetch_ = ~0u;
     int idle_streak_ = 0;
+    int window_events_ = 0;          // what happened to the window since the last check
     bool captured_ = false;
-    bool button_unseen_ = false;     // a button change the program has not read yet
-    bool held_[2] = {};              // the buttons as the machine has them
     bool closing_ = false;           // the window is being taken down
     std::vector<uint8_t> screen_, shown_;  // the screen now, and as shown
     uint8_t rgb_[256][3] = {};
     uint32_t colour_[256] = {};      // palette entries in the surface's format
-    std::vector<SDL_Rect> rects_;
-    SDL_AudioDeviceID audio_ = 0;
-    int audio_rate_ = 0;
-    bool audio_tried_ = false;
-    std::vector<int16_t> wave_;
-
-    // ---- sound ------------------------------------------------------------------------
-
-    // The speaker: a square wave queued on the host's audio device, so the
-    // program never waits for it. Without a device the beep is only logged.
-    void sound(unsigned hz, unsigned ms) {
-        if (!audio_tried_) open_audio();
-        if (audio_ == 0 || hz == 0 || ms == 0) return;
-        const uint64_t n = uint64_t(audio_rate_) * ms / 1000;
-        wave_.resize(std::size_t(n));
-        // The level changes every half period, counted exactly from the
-        // sample rate, so the pitch is the one asked for.
-        for (uint64_t i = 0; i < n; ++i) wave_[i] = (i * 2 * hz / uint64_t(audio_rate_)) % 2 ? 3000 : -3000;
-        SDL_QueueAudio(audio_, wave_.data(), Uint32(n * sizeof(int16_t)));
-        SDL_PauseAudioDevice(audio_, 0);
-    }
-
-    void open_audio() {
-        audio_tried_ = true;
-        SDL_LogSetOutputFunction(quiet_sdl_log, nullptr);
-        with_stderr_quiet([this] {
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-            SDL_AudioSpec want = {}, have = {};
-            want.freq = 22050;
-            want.format = AUDIO_S16SYS;
-            want.channels = 1;
-            want.samples = 512;
-            audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-            if (audio_ == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            audio_rate_ = have.freq > 0 ? have.freq : want.freq;
-        });
-        if (audio_ == 0) dos::log("no sound device: the speaker is silent");
-    }
-
-    // What was queued is heard to its end, even when the program ends at
-    // once (its last bell, say); the device lets it go at its own pace.
-    void close_audio() {
-        if (audio_ == 0) return;
-        const uint32_t bytes_per_s = uint32_t(audio_rate_) * sizeof(int16_t);
-        const uint32_t end = steady_ms() + SDL_GetQueuedAudioSize(audio_) * 1000 / bytes_per_s + 200;
-        while (SDL_GetQueuedAudioSize(audio_) > 0 && steady_ms() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        with_stderr_quiet([this] {
-            SDL_CloseAudioDevice(audio_);
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        });
-        audio_ = 0;
-    }
+    std::vector<Rect> rects_;
 
     // ---- the window ------------------------------------------------------------------
 
@@ -328,7 +151,7 @@ private:
         // SIGINT stays the machine's: it is the break, not a quit event.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_LogSetOutputFunction(quiet_sdl_log, nullptr);
-        if (display_lost) return false;
+        if (display_lost()) return false;
         // The display libraries' own complaints (Wayland's about its runtime
         // folder, say) stay off the terminal: the one line below says it.
         int video = -1;
@@ -371,7 +194,6 @@ private:
         show();
         return true;
     }
-
     bool no_window(const char* why) {
         dos::eprintf("%s: %s\n", m_.name, why);
         return false;
@@ -433,14 +255,14 @@ private:
     void close_window() {
         // Never twice at once: an exit from inside SDL's teardown would come
         // back here through the destructor.
-        if (display_lost || closing_) return;
+        if (display_lost() || closing_) return;
         closing_ = true;
         bool was_open = win_ != nullptr;
         if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
         if (win_) SDL_DestroyWindow(win_);
         win_ = nullptr;
         captured_ = false;
-        pending_.clear();
+        input_.clear();
         if (was_open || SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         closing_ = false;
     }
@@ -462,7 +284,7 @@ private:
 
     // What changed, at most once a refresh; true when something was shown.
     bool show() {
-        if (!win_ || display_lost) return false;
+        if (!win_ || display_lost()) return false;
         uint32_t gen = m_.generation();
         if (gen == shown_gen_ && !redraw_ && !reshow_) return false;
         uint32_t now = steady_ms();
@@ -477,79 +299,24 @@ private:
         }
         if (gen != shown_gen_ || redraw_) {
             m_.screen(screen_.data());
-            changed_rows(s);
+            rects_ = present_changed_rows(Frame{screen_.data(), shown_.data(), m_.width, m_.height}, redraw_, colour_,
+                                          Pixels{static_cast<uint8_t*>(s->pixels), s->pitch, s->format->BytesPerPixel},
+                                          scale_, off_x_, off_y_);
             shown_gen_ = gen;
         }
         if (reshow_ || redraw_) {
-            rects_.assign(1, SDL_Rect{0, 0, s->w, s->h});
+            rects_.assign(1, Rect{0, 0, s->w, s->h});
             reshow_ = redraw_ = false;
         }
         last_show_ = now;
         if (rects_.empty()) return false;
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-        SDL_UpdateWindowSurfaceRects(win_, rects_.data(), int(rects_.size()));
+        static_assert(sizeof(Rect) == sizeof(SDL_Rect));
+        SDL_UpdateWindowSurfaceRects(win_, reinterpret_cast<const SDL_Rect*>(rects_.data()), int(rects_.size()));
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         if (log_times()) dos::log("shown at %llu us", (unsigned long long)steady_us());
         rects_.clear();
         return true;
-    }
-
-    // Converts the rows that differ from what was shown (all of them after
-    // a redraw) into the surface and notes them as rectangles to send.
-    void changed_rows(SDL_Surface* s) {
-        const int w = m_.width;
-        rects_.clear();
-        int run_top = -1, run_left = w, run_right = -1;
-        for (int y = 0; y <= m_.height; ++y) {
-            int left = w, right = -1;
-            if (y < m_.height) {
-                const uint8_t* now = &screen_[std::size_t(y) * w];
-                uint8_t* was = &shown_[std::size_t(y) * w];
-                if (redraw_) {
-                    left = 0;
-                    right = w - 1;
-                } else if (std::memcmp(now, was, std::size_t(w)) != 0) {
-                    left = 0;
-                    while (now[left] == was[left]) ++left;
-                    right = w - 1;
-                    while (now[right] == was[right]) --right;
-                }
-                if (right >= 0) {
-                    convert_row(s, y, left, right);
-                    std::memcpy(was + left, now + left, std::size_t(right - left + 1));
-                }
-            }
-            if (right >= 0) {
-                if (run_top < 0) run_top = y;
-                run_left = std::min(run_left, left);
-                run_right = std::max(run_right, right);
-            } else if (run_top >= 0) {
-                rects_.push_back(SDL_Rect{off_x_ + run_left * scale_, off_y_ + run_top * scale_,
-                                          (run_right - run_left + 1) * scale_, (y - run_top) * scale_});
-                run_top = -1;
-                run_left = w;
-                run_right = -1;
-            }
-        }
-    }
-
-    // Picture pixels left..right of row y, each a scale-by-scale block.
-    void convert_row(SDL_Surface* s, int y, int left, int right) {
-        const uint8_t* src = &screen_[std::size_t(y) * m_.width];
-        const int bpp = s->format->BytesPerPixel;
-        uint8_t* row = static_cast<uint8_t*>(s->pixels) + std::size_t(off_y_ + y * scale_) * s->pitch +
-                       std::size_t(off_x_ + left * scale_) * bpp;
-        if (bpp == 4) {
-            uint32_t* out = reinterpret_cast<uint32_t*>(row);
-            for (int x = left; x <= right; ++x)
-                for (int k = 0; k < scale_; ++k) *out++ = colour_[src[x]];
-        } else {
-            uint8_t* out = row;
-            for (int x = left; x <= right; ++x)
-                for (int k = 0; k < scale_; ++k, out += bpp) std::memcpy(out, &colour_[src[x]], std::size_t(bpp));
-        }
-        const std::size_t bytes = std::size_t(right - left + 1) * scale_ * bpp;
-        for (int k = 1; k < scale_; ++k) std::memcpy(row + std::size_t(k) * s->pitch, row, bytes);
     }
 
     // ---- host input ----------------------------------------------------------------------
@@ -557,20 +324,20 @@ private:
     // Asks the display for new input at most once a millisecond: a program
     // polling in a loop would otherwise spend its time in the X connection.
     void fetch() {
-        if (display_lost) return lost();
+        if (display_lost()) return lost();
         if (steady_ms() == last_fetch_) return;
         last_fetch_ = steady_ms();
         SDL_Event e;
-        while (SDL_PollEvent(&e)) pending_.push_back(e);
-        if (display_lost) lost();
+        while (SDL_PollEvent(&e)) handle(e);
+        if (display_lost()) lost();
     }
 
     void wait_input(int ms) {
-        if (ms <= 0 || display_lost) return;
+        if (ms <= 0 || display_lost()) return;
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, ms)) pending_.push_back(e);
+        if (SDL_WaitEventTimeout(&e, ms)) handle(e);
         last_fetch_ = steady_ms();  // the wait has just looked
-        if (display_lost) lost();
+        if (display_lost()) lost();
     }
 
     // From here on the window is gone: the program is asked to end as the
@@ -578,69 +345,33 @@ private:
     void lost() {
         if (!win_) return;
         win_ = nullptr;
-        pending_.clear();
+        input_.clear();
         captured_ = false;
         dos::request_close();
     }
 
-    // The pointer's motion (and what happens to the window) at the front of
-    // what is pending, up to the first button or key.
-    void deliver_motion() {
-        if (button_unseen_) return;
-        while (!pending_.empty() &&
-               (pending_.front().type == SDL_MOUSEMOTION || pending_.front().type == SDL_WINDOWEVENT)) {
-            handle(pending_.front());
-            pending_.pop_front();
-        }
-    }
-
-    static bool is_button(const SDL_Event& e) {
-        return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
-    }
-
-    // A button change is a change of its own: the program sees what came
-    // before it first, and what follows only once it has seen the change, so
-    // a quick click is never lost between two polls and a stroke starts and
-    // ends where the button went down and up.
-    int pump() {
-        if (!win_) return 0;
-        fetch();
-        button_unseen_ = false;
-        int n = 0;
-        while (!pending_.empty()) {
-            const SDL_Event e = pending_.front();
-            if (is_button(e) && n > 0) break;
-            pending_.pop_front();
-            ++n;
-            handle(e);
-            if (is_button(e)) {
-                button_unseen_ = true;
-                break;
-            }
-        }
-        return n;
-    }
-
-    // The one place where host input becomes the machine's.
+    // The one place where host input becomes the machine's, queued in the
+    // order it came; what happens to the window itself is done at once.
     void handle(const SDL_Event& e) {
         switch (e.type) {
-        case SDL_QUIT:
-            record_close();
-            dos::request_close();
-            break;
+        case SDL_QUIT: input_.push(Input::close_button()); break;
         case SDL_WINDOWEVENT:
+            ++window_events_;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) give_back();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) reshow_ = true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized();
             break;
         case SDL_KEYDOWN: key_down(e.key); break;
         case SDL_TEXTINPUT: text(e.text.text); break;
-        case SDL_MOUSEMOTION: motion(e.motion); break;
+        case SDL_MOUSEMOTION:
+            motion(e.motion);
+            if (log_times())
+                input_.push(Input::step([] { dos::log("input at %llu us", (unsigned long long)steady_us()); }));
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: button(e.button); break;
-        default: return;
+        default: break;
         }
-        if (log_times() && e.type == SDL_MOUSEMOTION) dos::log("input at %llu us", (unsigned long long)steady_us());
     }
 
     void resized() {
@@ -656,26 +387,12 @@ private:
         bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT;
         bool chord_key = sym == SDLK_LCTRL || sym == SDLK_RCTRL || sym == SDLK_LALT || sym == SDLK_RALT;
         if (chord_key && ctrl && alt) return give_back();
-        // Control codes go by the character the layout puts on the key, as
-        // text does; Ctrl-C is the break.
-        // A layout without Latin letters has them by their place.
-        SDL_Scancode sc = k.keysym.scancode;
-        int letter = sym >= SDLK_a && sym <= SDLK_z ? int(sym - SDLK_a)
-                     : sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z && (sym < 0x20 || sym > 0x7E) ? int(sc - SDL_SCANCODE_A)
-                                                                                            : -1;
-        if (ctrl && !alt && letter >= 0) {
-            const char name[7] = {'C', 't', 'r', 'l', '-', char('A' + letter), 0};
-            m_.key(name);
-            return;
-        }
-        if (const char* name = key_name(k.keysym.scancode, mod)) m_.key(name);
+        if (Key key = key_of_keydown(k.keysym); key.kind != Key::none) input_.push(Input::keystroke(key));
     }
 
     void text(const char* utf8) {
-        for (const char* p = utf8; *p; ++p) {
-            char s[2] = {*p, 0};
-            if (*p >= 0x20 && *p < 0x7F) m_.key(s);  // the machine has ASCII keys only
-        }
+        for (const char* p = utf8; *p; ++p)
+            if (Key key = key_of_text(*p); key.kind != Key::none) input_.push(Input::keystroke(key));
     }
 
     // A point of the window (in SDL's window units) as a pixel of the picture.
@@ -685,58 +402,50 @@ private:
         *y = std::clamp(py < 0 ? -1 : py / scale_, 0, m_.height - 1);
     }
 
-    void mouse_to_host(int wx, int wy) {
-        int x, y;
-        to_picture(wx, wy, &x, &y);
-        m_.mouse_to(x, y);
-    }
-
     void motion(const SDL_MouseMotionEvent& mm) {
-        if (o_.seamless)
-            mouse_to_host(mm.x, mm.y);
-        else if (captured_)
-            m_.mouse_by(mm.xrel, mm.yrel);  // one host motion unit is one mickey
+        if (o_.seamless) {
+            int x, y;
+            to_picture(mm.x, mm.y, &x, &y);
+            input_.push(Input::move_to(x, y));
+        } else if (captured_) {
+            input_.push(Input::move_by(mm.xrel, mm.yrel));  // one host motion unit is one mickey
+        }
     }
 
-    void press(int which, bool down) {
-        held_[which] = down;
-        m_.mouse_button(which, down);
-    }
-
-    // Asked to end (the close button, SIGTERM or SIGHUP, the display gone)
-    // with a button held, as in a board's drag: the buttons are let go
-    // first, one change a poll, so that the program gets back to its main
-    // loop and ends as "Exit" does.
-    bool let_go() {
-        if (!held_[0] && !held_[1]) return false;
-        if (!dos::close_pending()) return false;
-        press(held_[0] ? 0 : 1, false);
-        return true;
+    // The button at the host pointer's place on the picture.
+    void press_here(int which, bool down, const SDL_MouseButtonEvent& b) {
+        int x, y;
+        to_picture(b.x, b.y, &x, &y);
+        input_.push(Input::press_at(which, down, x, y));
     }
 
     void button(const SDL_MouseButtonEvent& b) {
         bool down = b.type == SDL_MOUSEBUTTONDOWN;
         int which = b.button == SDL_BUTTON_LEFT ? 0 : b.button == SDL_BUTTON_RIGHT ? 1 : -1;
         if (o_.seamless) {
-            mouse_to_host(b.x, b.y);
-            if (which >= 0) press(which, down);
+            if (which >= 0) {
+                press_here(which, down, b);
+            } else {
+                int x, y;
+                to_picture(b.x, b.y, &x, &y);
+                input_.push(Input::move_to(x, y));
+            }
             return;
         }
         if (!captured_) {
             if (down && which >= 0) {
                 // The pointer starts where the host pointer was; the click counts.
-                mouse_to_host(b.x, b.y);
-                press(which, true);
+                press_here(which, true, b);
                 take();
             } else if (!down && which >= 0) {
                 // Let go after the mouse was given back: the program must not
                 // go on seeing the button held.
-                press(which, false);
+                input_.push(Input::press(which, false));
             }
             return;
         }
         if (b.button == SDL_BUTTON_MIDDLE && down) return give_back();
-        if (which >= 0) press(which, down);
+        if (which >= 0) input_.push(Input::press(which, down));
     }
 
     void take() {
@@ -751,15 +460,18 @@ private:
         if (!captured_) return;
         SDL_SetRelativeMouseMode(SDL_FALSE);
         captured_ = false;
-        int x, y;
-        m_.mouse_at(&x, &y);
-        // The host pointer comes back over the machine's, at the middle of
-        // its pixel.
-        SDL_WarpMouseInWindow(win_, int((off_x_ + x * scale_ + scale_ / 2) / px_per_unit_),
-                              int((off_y_ + y * scale_ + scale_ / 2) / px_per_unit_));
         set_title();
         dos::log("mouse given back");
         record_note("mouse given back");
+        // The host pointer comes back over the machine's, at the middle of
+        // its pixel, once the motion before it has reached the machine.
+        input_.push(Input::step([this] {
+            if (!win_) return;
+            int x, y;
+            m_.mouse_at(&x, &y);
+            SDL_WarpMouseInWindow(win_, int((off_x_ + x * scale_ + scale_ / 2) / px_per_unit_),
+                                  int((off_y_ + y * scale_ + scale_ / 2) / px_per_unit_));
+        }));
     }
 };
 

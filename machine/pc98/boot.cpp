@@ -1,22 +1,12 @@
-// Powers the PC-9801 on before the program's main: the mouse driver TALM_MOUSE
-// names (NEC unless told), the keyboard as DOS's console, and the front end
-// (the replay of TALM_SCRIPT, else the window). Compiled into each PC-9801
-// executable.
-#include <cstdlib>
-
+// The PC-9801's power-on for a program: the mouse driver TALM_MOUSE names
+// (NEC unless told), the keyboard as DOS's console, every device reset.
 #include "machine/front/front.h"
 #include "machine/pc98/pc98.h"
 
-namespace {
-
-struct PowerOn {
-    PowerOn() {
-        const char* mouse = std::getenv("TALM_MOUSE");
-        pc98::MouseDriver driver;
-        if (!pc98::mouse_driver_named(mouse, &driver)) front::bad_setting("TALM_MOUSE", mouse, "nec, ms or none");
-        pc98::reset(driver);
-        front::meet_person(pc98::front_machine());
-    }
-} power_on_at_start;
-
-}  // namespace
+front::Machine front::power_on(const char* mouse) {
+    pc98::MouseDriver driver;
+    if (!mousedrv::mouse_driver_named(mouse, pc98::DEFAULT_MOUSE, &driver))
+        bad_setting("TALM_MOUSE", mouse, "nec, ms or none");
+    pc98::reset(driver);
+    return pc98::front_machine();
+}

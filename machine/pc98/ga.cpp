@@ -1,7 +1,8 @@
-// The GA-1024 board and the GA library over it. Every write goes through the
-// clip region, which never reaches past the board, so no coordinates can
-// write outside the picture; loops run only over what the clip region lets
-// through, so a shape far off the board costs no more than its visible part.
+// The GA library over the GA-1024 board (board.cpp). Every write goes
+// through the clip region, which never reaches past the board, so no
+// coordinates can write outside the picture; loops run only over what the
+// clip region lets through, so a shape far off the board costs no more than
+// its visible part.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -12,87 +13,27 @@
 #include "machine/dos/dos.h"
 #include "machine/pc98/ga.h"
 #include "machine/pc98/pc98.h"
-
-namespace pc98 {
-
-namespace {
-
-// Plain data, constant-initialised: the machine is powered on by a static
-// initializer elsewhere.
-uint8_t planes[PLANES][WIDTH * HEIGHT];
-Board brd;
-
-}  // namespace
-
-uint8_t* active_pixels = planes[0];
-
-Board& board() { return brd; }
-
-void reset_board() {
-    std::memset(planes, 0, sizeof planes);
-    uint32_t gen = brd.generation;
-    brd = Board{};
-    brd.generation = gen + 1;
-    active_pixels = planes[0];
-}
-uint8_t* plane(int p) { return planes[p]; }
-
-void screen(uint8_t* out) {
-    if (!brd.on || !brd.crt) {
-        std::memset(out, 0, WIDTH * HEIGHT);
-        return;
-    }
-    std::memcpy(out, planes[brd.visual], WIDTH * HEIGHT);
-    if (brd.fep) {
-        const uint8_t* mode = glyph('A');
-        for (int r = 0; r < FEP_ROWS; ++r) {
-            long long y = (long long)brd.fep_y + r;
-            if (y < 0 || y >= HEIGHT) continue;
-            uint8_t* row = out + y * WIDTH;
-            std::memset(row, brd.fep_colours[0], WIDTH);
-            for (int c = 0; c < 8; ++c)
-                if (mode[r] & (0x80 >> c)) row[c] = brd.fep_colours[7];
-        }
-    }
-    if (brd.cursor_shown) {
-        for (int r = 0; r < CURSOR; ++r) {
-            long long y = (long long)brd.cursor_y + r;
-            if (y < 0 || y >= HEIGHT) continue;
-            for (int c = 0; c < CURSOR; ++c) {
-                long long x = (long long)brd.cursor_x + c;
-                if (x < 0 || x >= WIDTH) continue;
-                uint8_t bit = uint8_t(0x80 >> (c & 7));
-                uint8_t& v = out[y * WIDTH + x];
-                if (!(brd.cursor_and[r * 4 + c / 8] & bit)) v = 0;
-                if (brd.cursor_xor[r * 4 + c / 8] & bit) v ^= 0xFF;
-            }
-        }
-    }
-}
-
-}  // namespace pc98
+#include "machine/raster/raster.h"
 
 using namespace pc98;
 
 namespace {
 
-// Both ends inclusive; empty when l > r or t > b.
-struct Rect {
-    long long l, t, r, b;
-};
+using raster::empty;
+using raster::inside;
+using raster::intersect;
+using raster::ordered;
+using raster::Rect;
 
 Rect clip() {
+    const Board& brd = board();
     if (!brd.clip_on) return {0, 0, WIDTH - 1, HEIGHT - 1};
     return {brd.clip.left, brd.clip.top, brd.clip.right, brd.clip.bottom};
 }
 
-bool empty(const Rect& c) { return c.l > c.r || c.t > c.b; }
+uint8_t* active() { return active_pixels; }
 
-bool inside(const Rect& c, long long x, long long y) { return x >= c.l && x <= c.r && y >= c.t && y <= c.b; }
-
-uint8_t* active() { return planes[brd.active]; }
-
-void changed() { ++brd.generation; }
+void changed() { ++board().generation; }
 
 // Colour -1 inverts; any other value is taken as an index.
 void put(long long x, long long y, int c) {
@@ -111,58 +52,12 @@ GAclipRgn board_rect(long long l, long long t, long long r, long long b) {
             int16_t(std::clamp<long long>(r, -1, WIDTH - 1)), int16_t(std::clamp<long long>(b, -1, HEIGHT - 1))};
 }
 
-Rect intersect(const Rect& a, const Rect& b) {
-    return {std::max(a.l, b.l), std::max(a.t, b.t), std::min(a.r, b.r), std::min(a.b, b.b)};
-}
-
-Rect ordered(long long x1, long long y1, long long x2, long long y2) {
-    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-}
-
-// One line from (x1, y1) to (x2, y2): at step t of the major axis the minor
-// coordinate is round(t * minor / major), computed incrementally from the
-// first step that can reach the clip region. `plot` gets the pixels that the
-// pattern draws and the clip region keeps.
-template <class Plot>
-void trace(long long x1, long long y1, long long x2, long long y2, uint16_t pattern, const Rect& c, Plot plot) {
-    if (empty(c)) return;
-    long long dx = x2 - x1, dy = y2 - y1;
-    bool xmajor = std::llabs(dx) >= std::llabs(dy);
-    long long major = xmajor ? std::llabs(dx) : std::llabs(dy);
-    long long minor = xmajor ? std::llabs(dy) : std::llabs(dx);
-    int smaj = (xmajor ? dx : dy) < 0 ? -1 : 1;
-    int smin = (xmajor ? dy : dx) < 0 ? -1 : 1;
-    long long m0 = xmajor ? x1 : y1, n0 = xmajor ? y1 : x1;
-    long long cmin = xmajor ? c.l : c.t, cmax = xmajor ? c.r : c.b;
-    long long lo = smaj > 0 ? cmin - m0 : m0 - cmax;
-    long long hi = smaj > 0 ? cmax - m0 : m0 - cmin;
-    lo = std::max(lo, 0LL);
-    hi = std::min(hi, major);
-    if (lo > hi) return;
-    long long den = 2 * (major ? major : 1);
-    __int128 num = __int128(2) * lo * minor + major;
-    long long q = (long long)(num / den), r = (long long)(num % den);
-    for (long long t = lo; t <= hi; ++t) {
-        if (pattern_bit(pattern, t)) {
-            long long m = m0 + smaj * t, n = n0 + smin * q;
-            long long x = xmajor ? m : n, y = xmajor ? n : m;
-            if (inside(c, x, y)) plot(x, y);
-        }
-        r += 2 * minor;
-        if (r >= den) {
-            q += r / den;
-            r %= den;
-        }
-    }
-}
-
 // A horizontal or vertical run of a box's outline, pattern step k0 at (x, y).
 void run(long long x, long long y, long long len, int dx, int dy, long long k0, int c, uint16_t pattern,
          const Rect& cl) {
     if (len <= 0) return;
-    trace(x, y, x + dx * (len - 1), y + dy * (len - 1), 0xFFFF, cl, [&](long long px, long long py) {
-        long long k = k0 + std::llabs(px - x) + std::llabs(py - y);
-        if (pattern_bit(pattern, k)) put(px, py, c);
+    raster::trace(x, y, x + dx * (len - 1), y + dy * (len - 1), cl, [&](long long px, long long py, long long t) {
+        if (pattern_bit(pattern, k0 + t)) put(px, py, c);
     });
 }
 
@@ -187,40 +82,12 @@ long long floor_div(__int128 a, __int128 b) {
 
 long long ceil_div(__int128 a, __int128 b) { return -floor_div(-a, b); }
 
-// ---- flood fill -------------------------------------------------------------
-
-struct Seed {
-    int16_t x, y;
-};
-
-// Kept between calls: a whole-screen fill needs no more than these. Pixels
-// already filled are marked apart from their colour, so a region that holds
-// the fill colour inside it is still filled to its border.
-std::vector<Seed> fill_stack;
-std::vector<uint8_t> fill_seen;
-
-struct Painter {
-    Rect c;
-    int border;
-    bool fillable(int x, int y) const {
-        return !fill_seen[size_t(y * WIDTH + x)] && active()[y * WIDTH + x] != border;
-    }
-    void push_runs(int l, int r, int y) const {
-        if (y < c.t || y > c.b) return;
-        bool in_run = false;
-        for (int x = l; x <= r; ++x) {
-            bool f = fillable(x, y);
-            if (f && !in_run) fill_stack.push_back({int16_t(x), int16_t(y)});
-            in_run = f;
-        }
-    }
-};
-
 }  // namespace
 
 // ---- board and modes ------------------------------------------------------------
 
 int GAinit(int mode) {
+    Board& brd = board();
     if (mode != 0) return 1;
     if (dos::Host* h = dos::host(); h && !h->graphics_on()) return 1;
     reset_board();
@@ -231,6 +98,7 @@ int GAinit(int mode) {
 }
 
 int GAterm(int mode) {
+    Board& brd = board();
     (void)mode;
     if (!brd.on) return 0;
     brd.on = false;
@@ -244,7 +112,7 @@ int GAterm(int mode) {
 }
 
 int GAcrtSel(int n) {
-    brd.crt = brd.on && n == 1;
+    board().crt = board().on && n == 1;
     changed();
     return 0;
 }
@@ -261,13 +129,13 @@ void GAclrScreen() {
 
 void GAsetPalette(const uint8_t rgb[3], int n) {
     if (!rgb || n < 0 || n > 255) return;
-    std::memcpy(brd.palette[n], rgb, 3);
+    std::memcpy(board().palette[n], rgb, 3);
     changed();
 }
 
 void GAgetPalette(uint8_t rgb[3], int n) {
     if (!rgb || n < 0 || n > 255) return;
-    std::memcpy(rgb, brd.palette[n], 3);
+    std::memcpy(rgb, board().palette[n], 3);
 }
 
 // ---- pixels, lines, outlines ---------------------------------------------------------
@@ -279,7 +147,9 @@ void GAsetPixel(int x, int y, int c) {
 }
 
 void GAline(int x1, int y1, int x2, int y2, int c, uint16_t pattern) {
-    trace(x1, y1, x2, y2, pattern, clip(), [c](long long x, long long y) { put(x, y, c); });
+    raster::trace(x1, y1, x2, y2, clip(), [c, pattern](long long x, long long y, long long t) {
+        if (pattern_bit(pattern, t)) put(x, y, c);
+    });
     changed();
 }
 
@@ -287,7 +157,8 @@ void GAropLine(int x1, int y1, int x2, int y2, int c, uint16_t pattern, int a, i
     (void)a;
     (void)b;
     uint8_t s = uint8_t(c == -1 ? 0xFF : c);
-    trace(x1, y1, x2, y2, pattern, clip(), [s, rop](long long x, long long y) {
+    raster::trace(x1, y1, x2, y2, clip(), [s, rop, pattern](long long x, long long y, long long t) {
+        if (!pattern_bit(pattern, t)) return;
         uint8_t& d = active()[y * WIDTH + x];
         uint8_t v = 0;
         if (rop & 8) v |= s & d;
@@ -365,18 +236,19 @@ void GAboxFill(int x1, int y1, int x2, int y2, int c) {
 }
 
 void GAsetTile(const uint8_t tile[64]) {
-    if (tile) std::memcpy(brd.tile, tile, 64);
+    if (tile) std::memcpy(board().tile, tile, 64);
 }
 
 void GAtiledBox(int x1, int y1, int x2, int y2) {
     Rect f = intersect(ordered(x1, y1, x2, y2), clip());
     if (empty(f)) return;
+    const uint8_t* tile = board().tile;
     uint8_t colour[8][8];
     for (int r = 0; r < 8; ++r)
         for (int b = 0; b < 8; ++b) {
             uint8_t v = 0;
             for (int i = 0; i < 8; ++i)
-                if (brd.tile[i * 8 + r] & (0x80 >> b)) v |= uint8_t(1 << i);
+                if (tile[i * 8 + r] & (0x80 >> b)) v |= uint8_t(1 << i);
             colour[r][b] = v;
         }
     for (long long y = f.t; y <= f.b; ++y) {
@@ -402,7 +274,7 @@ void GAtriangleFill(int x1, int y1, int x2, int y2, int x3, int y3, int c) {
     for (int e = 0; e < 3; ++e) {
         long long xa = px[e], ya = py[e], xb = px[(e + 1) % 3], yb = py[(e + 1) % 3];
         Rect rows = {cl.l, top, cl.r, bottom};
-        trace(xa, ya, xb, yb, 0xFFFF, rows, [&](long long x, long long y) {
+        raster::trace(xa, ya, xb, yb, rows, [&](long long x, long long y, long long) {
             size_t i = size_t(y - top);
             lo[i] = std::min(lo[i], x);
             hi[i] = std::max(hi[i], x);
@@ -426,27 +298,10 @@ void GAtriangleFill(int x1, int y1, int x2, int y2, int x3, int y3, int c) {
 }
 
 void GApaint(int x, int y, int border, int c) {
-    Rect cl = clip();
-    if (!inside(cl, x, y) || active()[y * WIDTH + x] == border) return;
-    Painter p{cl, border};
-    fill_seen.assign(size_t(WIDTH * HEIGHT), 0);
-    fill_stack.clear();
-    fill_stack.push_back({int16_t(x), int16_t(y)});
-    while (!fill_stack.empty()) {
-        Seed s = fill_stack.back();
-        fill_stack.pop_back();
-        if (!p.fillable(s.x, s.y)) continue;
-        int l = s.x, r = s.x;
-        while (l > cl.l && p.fillable(l - 1, s.y)) --l;
-        while (r < cl.r && p.fillable(r + 1, s.y)) ++r;
-        for (int i = l; i <= r; ++i) {
-            fill_seen[size_t(s.y * WIDTH + i)] = 1;
-            put(i, s.y, c);
-        }
-        p.push_runs(l, r, s.y - 1);
-        p.push_runs(l, r, s.y + 1);
-    }
-    changed();
+    auto paint = [c](int l, int r, int row) {
+        for (int i = l; i <= r; ++i) put(i, row, c);
+    };
+    if (raster::flood({active(), WIDTH, HEIGHT}, clip(), x, y, border, paint)) changed();
 }
 
 // ---- images ------------------------------------------------------------------------------
@@ -505,18 +360,18 @@ void GAcopyImage(int x1, int y1, int x2, int y2, int dx, int dy) {
 
 void GAclipControl(int left, int top, int right, int bottom, int on, int mode) {
     (void)mode;
-    brd.clip = left == -1 ? GAclipRgn{0, 0, WIDTH - 1, HEIGHT - 1} : board_rect(left, top, right, bottom);
-    brd.clip_on = on != 0;
+    board().clip = left == -1 ? GAclipRgn{0, 0, WIDTH - 1, HEIGHT - 1} : board_rect(left, top, right, bottom);
+    board().clip_on = on != 0;
 }
 
 void GAsetClipRgn(const GAclipRgn* r) {
     if (!r) return;
-    brd.clip = board_rect(r->left, r->top, r->right, r->bottom);
-    brd.clip_on = true;
+    board().clip = board_rect(r->left, r->top, r->right, r->bottom);
+    board().clip_on = true;
 }
 
 void GAgetClipRgn(GAclipRgn* r) {
-    if (r) *r = brd.clip;
+    if (r) *r = board().clip;
 }
 
 // ---- text ----------------------------------------------------------------------------------
@@ -554,6 +409,7 @@ constexpr uint8_t REG_MAGIC[2] = {'G', 'R'};
 }
 
 void GAsaveHwRegister(GAhwRegister* area) {
+    Board& brd = board();
     if (!area) return;
     std::memset(area->data, 0, sizeof area->data);
     std::memcpy(area->data, REG_MAGIC, 2);
@@ -568,6 +424,7 @@ void GAsaveHwRegister(GAhwRegister* area) {
 }
 
 void GArestoreHwRegister(const GAhwRegister* area) {
+    Board& brd = board();
     if (!area || std::memcmp(area->data, REG_MAGIC, 2) != 0) return;
     int16_t v[4];
     for (int i = 0; i < 4; ++i) v[i] = int16_t(area->data[4 + 2 * i] | area->data[5 + 2 * i] << 8);
@@ -583,6 +440,7 @@ void GArestoreHwRegister(const GAhwRegister* area) {
 // ---- the input-method line, planes, cursor -------------------------------------------------------
 
 void GAfepSet(int y, const uint8_t colours[8]) {
+    Board& brd = board();
     brd.fep = true;
     brd.fep_y = y;
     if (colours)
@@ -593,34 +451,35 @@ void GAfepSet(int y, const uint8_t colours[8]) {
 }
 
 void GAfepReset() {
-    brd.fep = false;
+    board().fep = false;
     changed();
 }
 
 void GAsetVisualPlane(int p) {
     if (p < 0 || p >= PLANES) return;
-    brd.visual = p;
+    board().visual = p;
     changed();
 }
 
-int GAgetVisualPlane() { return brd.visual; }
+int GAgetVisualPlane() { return board().visual; }
 
 void GAsetActivePlane(int p) {
     if (p < 0 || p >= PLANES) return;
-    brd.active = p;
-    active_pixels = planes[p];
+    board().active = p;
+    active_pixels = plane(p);
 }
 
-int GAgetActivePlane() { return brd.active; }
+int GAgetActivePlane() { return board().active; }
 
 void GAsetCursor(const uint8_t m1[128], const uint8_t m2[128]) {
     if (!m1 || !m2) return;
-    std::memcpy(brd.cursor_and, m1, 128);
-    std::memcpy(brd.cursor_xor, m2, 128);
+    std::memcpy(board().cursor_and, m1, 128);
+    std::memcpy(board().cursor_xor, m2, 128);
     changed();
 }
 
 void GAdrawCursor(int x, int y) {
+    Board& brd = board();
     brd.cursor_shown = true;
     brd.cursor_x = x;
     brd.cursor_y = y;
@@ -628,6 +487,6 @@ void GAdrawCursor(int x, int y) {
 }
 
 void GAeraseCursor() {
-    brd.cursor_shown = false;
+    board().cursor_shown = false;
     changed();
 }

@@ -52,36 +52,32 @@ constexpr std::array<uint8_t, KEY_TABLE> build_defaults() {
 
 constexpr std::array<uint8_t, KEY_TABLE> DEFAULTS = build_defaults();
 
-// The keys that send their definition: script name, table entry, scan code.
+using front::Key;
+
+// The keys that send their definition: the key, table entry, scan code.
 struct DefinedKey {
-    const char* name;
+    Key::Kind kind;
     int entry;
     uint8_t scan;
 };
 constexpr DefinedKey EDIT_KEYS[] = {
-    {"PgDn", 20, 0x36}, {"PgUp", 21, 0x37},  {"Ins", 22, 0x38},  {"Del", 23, 0x39},
-    {"Up", 24, 0x3A},   {"Left", 25, 0x3B},  {"Right", 26, 0x3C}, {"Down", 27, 0x3D},
-    {"Home", 28, 0x3E}, {"End", 29, 0x3F},   {"S-Home", 30, 0x3E},
+    {Key::pg_dn, 20, 0x36}, {Key::pg_up, 21, 0x37}, {Key::ins, 22, 0x38},  {Key::del, 23, 0x39},
+    {Key::up, 24, 0x3A},    {Key::left, 25, 0x3B},  {Key::right, 26, 0x3C}, {Key::down, 27, 0x3D},
+    {Key::home, 28, 0x3E},  {Key::end, 29, 0x3F},   {Key::shift_home, 30, 0x3E},
 };
 
 struct PlainKey {
-    const char* name;
+    Key::Kind kind;
     uint16_t word;
 };
 constexpr PlainKey PLAIN_KEYS[] = {
-    {"Enter", 0x1C0D}, {"Esc", 0x001B}, {"Backspace", 0x0E08}, {"Tab", 0x0F09}, {"Space", 0x3420},
+    {Key::enter, 0x1C0D}, {Key::esc, 0x001B}, {Key::backspace, 0x0E08}, {Key::tab, 0x0F09},
 };
 
 // F1..F10 (0..9) and S-F1..S-F10 (10..19); -1 for anything else.
-int function_entry(const char* name) {
-    int base = 0;
-    if (!std::strncmp(name, "S-", 2)) {
-        base = 10;
-        name += 2;
-    }
-    if (name[0] != 'F' || name[1] < '1' || name[1] > '9') return -1;
-    if (name[2] == 0) return base + name[1] - '1';
-    if (name[1] == '1' && name[2] == '0' && name[3] == 0) return base + 9;
+int function_entry(Key k) {
+    if (k.kind == Key::function && k.n <= 10) return k.n - 1;
+    if (k.kind == Key::shift_function) return 10 + k.n - 1;
     return -1;
 }
 
@@ -98,8 +94,6 @@ uint8_t scan_of(char c) {
     return 0;
 }
 
-bool is_break_name(const char* name) { return !std::strcmp(name, "Ctrl-C") || !std::strcmp(name, "Ctrl-Break"); }
-
 // The bytes of a definition go in one after another; what does not fit is
 // lost with a beep, as at a full buffer.
 void send_entry(int i, uint8_t scan) {
@@ -112,18 +106,17 @@ void send_entry(int i, uint8_t scan) {
 }
 
 // A key of a fixed byte: its word, or 0.
-uint16_t plain_word(const char* name) {
-    if (name[0] && name[1] == 0 && name[0] >= 0x20 && name[0] < 0x7F) return uint16_t(scan_of(name[0]) << 8 | uint8_t(name[0]));
-    for (const PlainKey& k : PLAIN_KEYS)
-        if (!std::strcmp(k.name, name)) return k.word;
-    if (!std::strncmp(name, "Ctrl-", 5) && name[5] >= 'A' && name[5] <= 'Z' && name[6] == 0 && name[5] != 'C')
-        return uint16_t(scan_of(char(name[5] - 'A' + 'a')) << 8 | (name[5] - 'A' + 1));
+uint16_t plain_word(Key k) {
+    if (k.kind == Key::character) return k.n >= 0x20 && k.n < 0x7F ? uint16_t(scan_of(char(k.n)) << 8 | k.n) : 0;
+    if (k.kind == Key::ctrl && !k.is_break()) return uint16_t(scan_of(char(k.n - 'A' + 'a')) << 8 | (k.n - 'A' + 1));
+    for (const PlainKey& p : PLAIN_KEYS)
+        if (p.kind == k.kind) return p.word;
     return 0;
 }
 
-const DefinedKey* edit_key(const char* name) {
-    for (const DefinedKey& k : EDIT_KEYS)
-        if (!std::strcmp(k.name, name)) return &k;
+const DefinedKey* edit_key(Key k) {
+    for (const DefinedKey& d : EDIT_KEYS)
+        if (d.kind == k.kind) return &d;
     return nullptr;
 }
 
@@ -153,25 +146,26 @@ bool key_push(uint16_t word) {
     return true;
 }
 
-bool key_known(const char* name) {
-    return name && *name && (is_break_name(name) || function_entry(name) >= 0 || edit_key(name) || plain_word(name));
-}
+bool key_known(Key k) { return k.is_break() || function_entry(k) >= 0 || edit_key(k) || plain_word(k); }
 
-bool key_named(const char* name) {
-    if (!key_known(name)) return false;
-    if (is_break_name(name)) {
+bool key_pressed(Key k) {
+    if (!key_known(k)) return false;
+    if (k.is_break()) {
         // STOP and Ctrl-C put nothing into the buffer: they raise the break,
         // which DOS takes at its next check.
         dos::raise_break();
-    } else if (int f = function_entry(name); f >= 0) {
+    } else if (int f = function_entry(k); f >= 0) {
         send_entry(f, uint8_t(0x62 + f % 10));
-    } else if (const DefinedKey* k = edit_key(name)) {
-        send_entry(k->entry, k->scan);
-    } else if (!key_push(plain_word(name))) {
+    } else if (const DefinedKey* d = edit_key(k)) {
+        send_entry(d->entry, d->scan);
+    } else if (!key_push(plain_word(k))) {
         dos::beep(BEEP_HZ, BEEP_MS);
     }
     return true;
 }
+
+bool key_known(const char* name) { return name && key_known(front::key_from_name(name)); }
+bool key_named(const char* name) { return name && key_pressed(front::key_from_name(name)); }
 
 void key_clear() { head = tail = 0; }
 

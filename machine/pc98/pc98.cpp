@@ -7,17 +7,9 @@
 
 namespace pc98 {
 
-bool mouse_driver_named(const char* name, MouseDriver* d) {
-    if (!name || !*name || !std::strcmp(name, "nec"))
-        *d = MouseDriver::nec;
-    else if (!std::strcmp(name, "ms"))
-        *d = MouseDriver::ms;
-    else if (!std::strcmp(name, "none"))
-        *d = MouseDriver::none;
-    else
-        return false;
-    return true;
-}
+// The GA board's cursor is the pointer, moved by the program: the driver
+// draws none.
+void install_mouse(MouseDriver d) { mousedrv::install(d, WIDTH, HEIGHT, nullptr); }
 
 front::Machine front_machine() {
     front::Machine m;
@@ -29,11 +21,11 @@ front::Machine front_machine() {
     m.screen = screen;
     m.generation = [] { return board().generation; };
     m.key_known = key_known;
-    m.key = key_named;
-    m.mouse_to = mouse_move_to;
-    m.mouse_by = mouse_move_by;
-    m.mouse_button = mouse_button;
-    m.mouse_at = mouse_position;
+    m.key = key_pressed;
+    m.mouse_to = mousedrv::mouse_move_to;
+    m.mouse_by = mousedrv::mouse_move_by;
+    m.mouse_button = mousedrv::mouse_button;
+    m.mouse_at = mousedrv::mouse_position;
     return m;
 }
 

@@ -1,13 +1,15 @@
 // The emulated PC-9801 with its GA-1024 board, seen from the side of the
 // person (the front end) and of tests: the board's planes, palette, cursor and
-// input-method line; the NEC INT 33h driver; the keyboard with its key
-// definitions; port 6Ah and the speaker. The program reaches them only through
-// ga.h, ports.h, INT 33h, INT DCh, INT 29h and DOS console input.
+// input-method line; the INT 33h driver (drawing nothing); the keyboard with
+// its key definitions; port 6Ah and the speaker. The program reaches them only
+// through ga.h, ports.h, INT 33h, INT DCh, INT 29h and DOS console input.
 #pragma once
 
 #include <cstdint>
 
 #include "machine/dos/dos.h"
+#include "machine/mouse/mousedrv.h"
+#include "machine/front/keys.h"
 #include "machine/pc98/ga.h"
 
 namespace front {
@@ -60,21 +62,14 @@ void screen(uint8_t* out);
 
 // ---- mouse (INT 33h) --------------------------------------------------------
 
-enum class MouseDriver { none, ms, nec };
+// The driver is the one both machines load (mousedrv.h: what the hand does);
+// this machine's draws nothing. The program's event handler (function 0Ch) is
+// called from inside what the hand does, which stands in for the driver's
+// interrupt.
+using mousedrv::MouseDriver;
+constexpr MouseDriver DEFAULT_MOUSE = MouseDriver::nec;
 // Installs the driver at INT 33h (or none); fresh state.
 void install_mouse(MouseDriver d);
-MouseDriver mouse_driver();
-
-// What the hand does: absolute position (clamped to the driver's range),
-// relative motion in mickeys (through the rate of function 0Fh), buttons (0
-// left, 1 right). The program's event handler (function 0Ch) is called from
-// inside these, which stand in for the driver's interrupt.
-void mouse_move_to(int x, int y);
-void mouse_move_by(int mickeys_x, int mickeys_y);
-void mouse_button(int button, bool down);
-void mouse_position(int* x, int* y);
-int mouse_rate_x();
-int mouse_rate_y();
 
 // ---- keyboard ---------------------------------------------------------------
 
@@ -94,10 +89,13 @@ const uint8_t* key_table();  // the definitions in force
 
 // One key word (scan << 8 | byte) into the key buffer; false when it is full.
 bool key_push(uint16_t word);
-// A key as an input script names it; false for an unknown name. Function and
+// One keystroke; false for a key this keyboard does not have. Function and
 // editing keys send the bytes of their current definition; Ctrl-C and
 // Ctrl-Break (STOP) raise the break. On this keyboard PgUp is ROLL DOWN, PgDn
 // ROLL UP, End HELP, Home HOME/CLR and S-Home SHIFT+HOME/CLR.
+bool key_pressed(front::Key k);
+bool key_known(front::Key k);
+// The same by the names input scripts use.
 bool key_named(const char* name);
 bool key_known(const char* name);
 void key_clear();
@@ -122,10 +120,8 @@ void reset_ports();
 // Back to power-on state: board off and black, default palette, key buffer
 // empty and the machine's own key definitions, INT 29h and INT DCh in place,
 // mouse driver as given. Tests call it between cases.
-void reset(MouseDriver d = MouseDriver::nec);
+void reset(MouseDriver d = DEFAULT_MOUSE);
 // The PC-9801 as a front end (window or replay) sees it.
 front::Machine front_machine();
-// The driver TALM_MOUSE names (nec when unset); false for an unknown name.
-bool mouse_driver_named(const char* name, MouseDriver* d);
 
 }  // namespace pc98

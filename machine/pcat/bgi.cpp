@@ -7,16 +7,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
-#include <vector>
 
 #include "machine/dos/dos.h"
 #include "machine/pcat/pcat.h"
+#include "machine/raster/raster.h"
 
 namespace {
 
 using pcat::HEIGHT;
 using pcat::WIDTH;
+
+const raster::Rect SCREEN = {0, 0, WIDTH - 1, HEIGHT - 1};
 
 struct State {
     int result = grOk;
@@ -59,59 +60,16 @@ void plot(int x, int y, int c, bool xor_mode) {
     p.set(x, y, uint8_t(xor_mode ? p.get(x, y) ^ c : c));
 }
 
-// One thin line. The minor coordinate at step t of the major axis is
-// round(t * minor / major), computed incrementally from the first step that
-// can reach the screen, so a line from far off the screen costs no more than
-// its visible part and the pattern still counts from (x1, y1).
+// One thin line, through the pattern; the pattern counts from (x1, y1).
 void thin_line(long long x1, long long y1, long long x2, long long y2, int c, bool xor_mode) {
-    long long dx = x2 - x1, dy = y2 - y1;
-    bool xmajor = std::llabs(dx) >= std::llabs(dy);
-    long long major = xmajor ? std::llabs(dx) : std::llabs(dy);
-    long long minor = xmajor ? std::llabs(dy) : std::llabs(dx);
-    int smaj = (xmajor ? dx : dy) < 0 ? -1 : 1;
-    int smin = (xmajor ? dy : dx) < 0 ? -1 : 1;
-    long long m0 = xmajor ? x1 : y1, n0 = xmajor ? y1 : x1;
-    long long limit = xmajor ? WIDTH : HEIGHT;
-
-    // Steps whose major coordinate lies on the screen.
-    long long lo = smaj > 0 ? -m0 : m0 - (limit - 1);
-    long long hi = smaj > 0 ? limit - 1 - m0 : m0;
-    if (lo < 0) lo = 0;
-    if (hi > major) hi = major;
-    if (lo > hi) return;
-
-    // The first step may be billions in: its product needs more than 64 bits.
-    long long den = 2 * (major ? major : 1);
-    long long q, r;
-    if (lo < (1LL << 30) && minor < (1LL << 30) && major < (1LL << 40)) {
-        // The usual case, a line on or near the screen: 64 bits hold it.
-        long long num = 2 * lo * minor + major;
-        q = num / den;
-        r = num % den;
-    } else {
-        __int128 num = __int128(2) * lo * minor + major;
-        q = (long long)(num / den);
-        r = (long long)(num % den);
-    }
     pcat::Picture& p = pic();
     bool drawn = false;
-    for (long long t = lo; t <= hi; ++t) {
-        if (st.pattern >> (t & 15) & 1) {
-            long long m = m0 + smaj * t, n = n0 + smin * q;
-            long long x = xmajor ? m : n, y = xmajor ? n : m;
-            if (x >= 0 && x < WIDTH && y >= 0 && y < HEIGHT) {
-                uint8_t& px = p.px[y * WIDTH + x];
-                px = uint8_t((xor_mode ? px ^ c : c) & 15);
-                drawn = true;
-            }
-        }
-        // minor <= major: the remainder passes den at most once a step.
-        r += 2 * minor;
-        if (r >= den) {
-            ++q;
-            r -= den;
-        }
-    }
+    raster::trace(x1, y1, x2, y2, SCREEN, [&](long long x, long long y, long long t) {
+        if (!(st.pattern >> (t & 15) & 1)) return;
+        uint8_t& px = p.px[y * WIDTH + x];
+        px = uint8_t((xor_mode ? px ^ c : c) & 15);
+        drawn = true;
+    });
     if (drawn) p.touch();
 }
 
@@ -128,71 +86,11 @@ void draw_line(long long x1, long long y1, long long x2, long long y2) {
     }
 }
 
-// Clips [a, b] (either order) to [0, limit - 1]; false when nothing is left.
-bool clip_span(long long a, long long b, int limit, int* lo, int* hi) {
-    if (a > b) std::swap(a, b);
-    if (a < 0) a = 0;
-    if (b > limit - 1) b = limit - 1;
-    if (a > b) return false;
-    *lo = int(a);
-    *hi = int(b);
-    return true;
-}
-
 void fill_rect(long long l, long long t, long long r, long long b, int c) {
-    int x0, x1, y0, y1;
-    if (!clip_span(l, r, WIDTH, &x0, &x1) || !clip_span(t, b, HEIGHT, &y0, &y1)) return;
+    raster::Rect f = raster::intersect(raster::ordered(l, t, r, b), SCREEN);
+    if (raster::empty(f)) return;
     pcat::Picture& p = pic();
-    for (int y = y0; y <= y1; ++y) std::memset(&p.px[y * WIDTH + x0], c & 15, size_t(x1 - x0 + 1));
-    p.touch();
-}
-
-// ---- flood fill --------------------------------------------------------------
-
-struct Seed {
-    int16_t x, y;
-};
-
-// Reused between calls: a whole-screen fill needs no more than these.
-std::vector<Seed> fill_stack;
-std::vector<uint8_t> fill_seen;
-
-bool fillable(int x, int y, int border) {
-    return !fill_seen[size_t(y * WIDTH + x)] && pic().get(x, y) != border;
-}
-
-// Pushes the start of every run of fillable pixels in row y between l and r.
-void push_runs(int l, int r, int y, int border) {
-    if (y < 0 || y >= HEIGHT) return;
-    bool in_run = false;
-    for (int x = l; x <= r; ++x) {
-        bool f = fillable(x, y, border);
-        if (f && !in_run) fill_stack.push_back({int16_t(x), int16_t(y)});
-        in_run = f;
-    }
-}
-
-// Pixels already filled are marked apart from their colour, so a region that
-// holds the fill colour inside it is still filled to its border.
-void scan_fill(int x, int y, int border, int c) {
-    pcat::Picture& p = pic();
-    fill_seen.assign(size_t(WIDTH * HEIGHT), 0);
-    fill_stack.clear();
-    fill_stack.push_back({int16_t(x), int16_t(y)});
-    while (!fill_stack.empty()) {
-        Seed s = fill_stack.back();
-        fill_stack.pop_back();
-        if (!fillable(s.x, s.y, border)) continue;
-        int l = s.x, r = s.x;
-        while (l > 0 && fillable(l - 1, s.y, border)) --l;
-        while (r < WIDTH - 1 && fillable(r + 1, s.y, border)) ++r;
-        for (int i = l; i <= r; ++i) {
-            fill_seen[size_t(s.y * WIDTH + i)] = 1;
-            p.px[s.y * WIDTH + i] = uint8_t(c);
-        }
-        push_runs(l, r, s.y - 1, border);
-        push_runs(l, r, s.y + 1, border);
-    }
+    for (long long y = f.t; y <= f.b; ++y) std::memset(&p.px[y * WIDTH + f.l], c & 15, size_t(f.r - f.l + 1));
     p.touch();
 }
 
@@ -375,33 +273,34 @@ void circle(int x, int y, int radius) {
     }
 }
 
-// Every angle gives the whole disc (the system asks only for 0 to 360): all
-// pixels with dx*dx + dy*dy <= r*r + r. The extra r rounds the edge so that a
-// radius-3 dot is round rather than a diamond with spikes, and the rule is
-// plain arithmetic the PC-9801 adapter reproduces pixel for pixel.
+// Every angle gives the whole disc (the system asks only for 0 to 360): every
+// pixel within the radius of the centre, dx*dx + dy*dy <= r*r. The rubber's
+// dot of radius 3 is then the 29 pixels that the PC-9801's sector fills, so a
+// drawing rubbed on one machine is the same drawing on the other.
 void pieslice(int x, int y, int stangle, int endangle, int radius) {
     (void)stangle;
     (void)endangle;
     if (radius < 0) return;
     pcat::Picture& p = pic();
     int c = fill_color();
-    long long r = radius, lim = r * r + r;
+    long long r = radius, lim = r * r;
     long long dy0 = std::max(-r, -(long long)y), dy1 = std::min(r, HEIGHT - 1LL - y);
     for (long long dy = dy0; dy <= dy1; ++dy) {
         long long py = y + dy;
         long long span = (long long)std::sqrt(double(lim - dy * dy));
         while (span * span + dy * dy > lim) --span;
         while ((span + 1) * (span + 1) + dy * dy <= lim) ++span;
-        int x0, x1;
-        if (!clip_span(x - span, x + span, WIDTH, &x0, &x1)) continue;
-        std::memset(&p.px[py * WIDTH + x0], c, size_t(x1 - x0 + 1));
+        long long x0 = std::max(x - span, 0LL), x1 = std::min(x + span, WIDTH - 1LL);
+        if (x0 <= x1) std::memset(&p.px[py * WIDTH + x0], c, size_t(x1 - x0 + 1));
     }
     p.touch();
 }
 
 void floodfill(int x, int y, int border) {
-    if (!pcat::Picture::inside(x, y) || pic().get(x, y) == border) return;
-    scan_fill(x, y, border, fill_color());
+    pcat::Picture& p = pic();
+    uint8_t c = uint8_t(fill_color());
+    auto paint = [&](int l, int r, int row) { std::memset(&p.px[row * WIDTH + l], c, size_t(r - l + 1)); };
+    if (raster::flood({p.px, WIDTH, HEIGHT}, SCREEN, x, y, border, paint)) p.touch();
 }
 
 // ---- images ------------------------------------------------------------------

@@ -1,21 +1,12 @@
-// Powers the PC/AT on before the program's main: the mouse driver TALM_MOUSE
-// names, the BIOS keyboard as DOS's console, and the front end (the replay of
-// TALM_SCRIPT, else the window). Compiled into each PC/AT executable.
-#include <cstdlib>
-
+// The PC/AT's power-on for a program: the mouse driver TALM_MOUSE names, the
+// BIOS keyboard as DOS's console, a black picture in text mode.
 #include "machine/front/front.h"
 #include "machine/pcat/pcat.h"
 
-namespace {
-
-struct PowerOn {
-    PowerOn() {
-        const char* mouse = std::getenv("TALM_MOUSE");
-        pcat::MouseDriver driver;
-        if (!pcat::mouse_driver_named(mouse, &driver)) front::bad_setting("TALM_MOUSE", mouse, "ms, nec or none");
-        pcat::reset(driver);
-        front::meet_person(pcat::front_machine());
-    }
-} power_on_at_start;
-
-}  // namespace
+front::Machine front::power_on(const char* mouse) {
+    pcat::MouseDriver driver;
+    if (!mousedrv::mouse_driver_named(mouse, pcat::DEFAULT_MOUSE, &driver))
+        bad_setting("TALM_MOUSE", mouse, "ms, nec or none");
+    pcat::reset(driver);
+    return pcat::front_machine();
+}

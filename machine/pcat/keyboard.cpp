@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "machine/dos/dos.h"
+#include "machine/front/keys.h"
 #include "machine/pcat/pcat.h"
 
 namespace pcat {
@@ -23,17 +24,18 @@ struct BiosConsole : dos::ConsoleInput {
     }
 };
 
+using front::Key;
+
 struct NamedKey {
-    const char* name;
+    Key::Kind kind;
     uint16_t word;
 };
 
 constexpr NamedKey NAMED[] = {
-    {"Up", 0x4800},        {"Down", 0x5000},  {"Left", 0x4B00}, {"Right", 0x4D00},
-    {"Home", 0x4700},      {"End", 0x4F00},   {"PgUp", 0x4900}, {"PgDn", 0x5100},
-    {"Ins", 0x5200},       {"Del", 0x5300},   {"Enter", 0x1C0D}, {"Esc", 0x011B},
-    {"Backspace", 0x0E08}, {"Tab", 0x0F09},   {"Space", 0x3920}, {"F11", 0x8500},
-    {"F12", 0x8600},
+    {Key::up, 0x4800},         {Key::down, 0x5000}, {Key::left, 0x4B00},  {Key::right, 0x4D00},
+    {Key::home, 0x4700},       {Key::end, 0x4F00},  {Key::pg_up, 0x4900}, {Key::pg_dn, 0x5100},
+    {Key::ins, 0x5200},        {Key::del, 0x5300},  {Key::enter, 0x1C0D}, {Key::esc, 0x011B},
+    {Key::backspace, 0x0E08},  {Key::tab, 0x0F09},
 };
 
 // Scan codes of the US layout's printable keys, so the words are what a
@@ -54,24 +56,6 @@ uint8_t scan_of(char c) {
     return c == ' ' ? 0x39 : 0;
 }
 
-// F1..F10 and S-F1..S-F10; 0 for anything else.
-uint16_t function_key(const char* name) {
-    int base = 59;  // F1
-    if (std::strncmp(name, "S-", 2) == 0) {
-        base = 84;  // Shift+F1
-        name += 2;
-    }
-    if (name[0] != 'F' || name[1] < '1' || name[1] > '9') return 0;
-    int n = name[1] - '0';
-    if (name[2] == '0' && name[3] == 0 && n == 1)
-        n = 10;
-    else if (name[2] != 0)
-        return 0;
-    return uint16_t((base + n - 1) << 8);
-}
-
-bool is_break_name(const char* name) { return !std::strcmp(name, "Ctrl-C") || !std::strcmp(name, "Ctrl-Break"); }
-
 }  // namespace
 
 bool key_push(uint16_t word) {
@@ -82,37 +66,47 @@ bool key_push(uint16_t word) {
     return true;
 }
 
-uint16_t key_word(const char* name) {
-    if (!name || !*name) return 0;
-    if (name[1] == 0 && name[0] >= 0x20 && name[0] < 0x7F) return uint16_t(scan_of(name[0]) << 8 | uint8_t(name[0]));
-    for (const NamedKey& k : NAMED)
-        if (!std::strcmp(k.name, name)) return k.word;
+uint16_t key_word(Key k) {
+    switch (k.kind) {
+    case Key::character: return k.n >= 0x20 && k.n < 0x7F ? uint16_t(scan_of(char(k.n)) << 8 | k.n) : 0;
     // Ctrl with a letter gives the control codes 1..26 (Ctrl-C is the break).
-    if (!std::strncmp(name, "Ctrl-", 5) && name[5] >= 'A' && name[5] <= 'Z' && name[6] == 0 && name[5] != 'C')
-        return uint16_t(scan_of(char(name[5] - 'A' + 'a')) << 8 | (name[5] - 'A' + 1));
-    return function_key(name);
+    case Key::ctrl:
+        return k.is_break() ? 0 : uint16_t(scan_of(char(k.n - 'A' + 'a')) << 8 | (k.n - 'A' + 1));
+    case Key::function:
+        if (k.n == 11) return 0x8500;
+        if (k.n == 12) return 0x8600;
+        return uint16_t((58 + k.n) << 8);  // F1 is 59
+    case Key::shift_function: return uint16_t((83 + k.n) << 8);  // Shift+F1 is 84
+    default: break;
+    }
+    for (const NamedKey& n : NAMED)
+        if (n.kind == k.kind) return n.word;
+    return 0;
 }
 
-bool key_known(const char* name) { return name && (is_break_name(name) || key_word(name) != 0); }
+bool key_known(Key k) { return k.is_break() || key_word(k) != 0; }
 
-bool key_named(const char* name) {
-    if (!name) return false;
-    if (is_break_name(name)) {
+bool key_pressed(Key k) {
+    if (k.is_break()) {
         // Ctrl-C and Ctrl-Break put nothing into the buffer: the keyboard
         // handler raises the break, which DOS takes at its next check.
         dos::raise_break();
         return true;
     }
-    uint16_t w = key_word(name);
+    uint16_t w = key_word(k);
     if (w == 0) return false;
     if (!key_push(w)) dos::beep(dos::BEL_HZ, dos::BEL_MS);  // the BIOS beeps at a full buffer
     return true;
 }
 
+uint16_t key_word(const char* name) { return name ? key_word(front::key_from_name(name)) : 0; }
+bool key_known(const char* name) { return name && key_known(front::key_from_name(name)); }
+bool key_named(const char* name) { return name && key_pressed(front::key_from_name(name)); }
+
 void key_clear() { head = tail = 0; }
 
 dos::ConsoleInput* keyboard_console() {
-    static BiosConsole console;  // first use may come from a static initializer
+    static BiosConsole console;
     return &console;
 }
 

@@ -7,18 +7,6 @@
 
 namespace pcat {
 
-bool mouse_driver_named(const char* name, MouseDriver* d) {
-    if (!name || !*name || !std::strcmp(name, "ms"))
-        *d = MouseDriver::ms;
-    else if (!std::strcmp(name, "nec"))
-        *d = MouseDriver::nec;
-    else if (!std::strcmp(name, "none"))
-        *d = MouseDriver::none;
-    else
-        return false;
-    return true;
-}
-
 front::Machine front_machine() {
     front::Machine m;
     m.name = "ocrat";
@@ -31,11 +19,11 @@ front::Machine front_machine() {
     m.screen = [](uint8_t* out) { std::memcpy(out, picture().px, sizeof picture().px); };
     m.generation = [] { return picture().generation; };
     m.key_known = key_known;
-    m.key = key_named;
-    m.mouse_to = mouse_move_to;
-    m.mouse_by = mouse_move_by;
-    m.mouse_button = mouse_button;
-    m.mouse_at = mouse_position;
+    m.key = key_pressed;
+    m.mouse_to = mousedrv::mouse_move_to;
+    m.mouse_by = mousedrv::mouse_move_by;
+    m.mouse_button = mousedrv::mouse_button;
+    m.mouse_at = mousedrv::mouse_position;
     return m;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "machine/dos/dos.h"
+#include "machine/mouse/mousedrv.h"
+#include "machine/front/keys.h"
 #include "machine/pcat/picture.h"
 
 namespace front {
@@ -22,20 +24,12 @@ extern const uint8_t PALETTE[16][3];
 
 // ---- mouse (INT 33h) --------------------------------------------------------
 
-enum class MouseDriver { none, ms, nec };
+// The driver is the one both machines load (mousedrv.h: what the hand does);
+// this machine's draws the pointer into the picture.
+using mousedrv::MouseDriver;
+constexpr MouseDriver DEFAULT_MOUSE = MouseDriver::ms;
 // Installs the driver at INT 33h (or none); fresh state, pointer hidden.
 void install_mouse(MouseDriver d);
-MouseDriver mouse_driver();
-
-// What the hand does: absolute pointer position (clamped to the driver's
-// range), relative motion in mickeys (turned into pixels at the rate set with
-// function 0Fh), buttons (0 left, 1 right).
-void mouse_move_to(int x, int y);
-void mouse_move_by(int mickeys_x, int mickeys_y);
-void mouse_button(int button, bool down);
-void mouse_position(int* x, int* y);
-int mouse_rate_x();  // mickeys per 8 pixels, as last set
-int mouse_rate_y();
 int mouse_hide_count();  // 0 shown, below 0 hidden
 
 // ---- keyboard ---------------------------------------------------------------
@@ -43,23 +37,24 @@ int mouse_hide_count();  // 0 shown, below 0 hidden
 // Puts one BIOS word (scan << 8 | character) into the key buffer; false when
 // the buffer is full (the BIOS then beeps).
 bool key_push(uint16_t word);
-// A key as an input script names it (see HOST.md); false for an unknown name.
+// One keystroke; false for a key this keyboard does not have.
+bool key_pressed(front::Key k);
+// The BIOS word for a key; 0 when there is none. Ctrl-C and Ctrl-Break give 0
+// and raise the break instead (key_pressed does that).
+uint16_t key_word(front::Key k);
+bool key_known(front::Key k);  // key_pressed would take it
+// The same by the names input scripts use (the README lists them).
 bool key_named(const char* name);
-// The BIOS word for a key name; 0 when unknown. Ctrl-C and Ctrl-Break give 0
-// and raise the break instead (key_named does that).
 uint16_t key_word(const char* name);
-bool key_known(const char* name);  // key_named would take it
+bool key_known(const char* name);
 void key_clear();
 // The key buffer as DOS reads its console.
 dos::ConsoleInput* keyboard_console();
 
 // Back to power-on state: picture black, text mode, key buffer empty, mouse
 // driver as TALM_MOUSE says (or `d`). Tests call it between cases.
-void reset(MouseDriver d = MouseDriver::ms);
+void reset(MouseDriver d = DEFAULT_MOUSE);
 // The PC/AT as a front end (window or replay) sees it.
 front::Machine front_machine();
-
-// The driver TALM_MOUSE names (ms when unset); false for an unknown name.
-bool mouse_driver_named(const char* name, MouseDriver* d);
 
 }  // namespace pcat

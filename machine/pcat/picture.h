@@ -27,9 +27,8 @@ struct Picture {
     static bool inside(int x, int y) { return x >= 0 && y >= 0 && x < WIDTH && y < HEIGHT; }
 };
 
-// Constant-initialised, so the driver or a test touching it during static
-// start-up never sees it unconstructed; inline, so a pixel read is a load.
-inline constinit Picture the_picture{};
+// Inline, so a pixel read is a load.
+inline Picture the_picture{};
 inline Picture& picture() { return the_picture; }
 
 }  // namespace pcat

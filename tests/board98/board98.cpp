@@ -27,7 +27,7 @@ void moved(dos::REGS& r, dos::SREGS&) {
 
 }  // namespace
 
-int main() {
+int main(int, char**) {
     if (GAinit(0) != 0) {
         dos::printf("Graphics Error\a\n");
         dos::exit(1);

@@ -53,7 +53,7 @@ bool drain(int* gather) {
 
 }  // namespace
 
-int main() {
+int main(int, char**) {
     start();
     int gather = 0;
     for (;;) {

@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "environ/environ.h"
 #include "machine/dos/dos.h"
+#include "machine/front/front.h"
 #include "moji/moji.h"
 
-extern "C" int __real_main(int argc, char** argv);
+// The program itself, compiled under this name in the watched build.
+int talm_watched_main(int argc, char** argv);
 
 namespace {
 
@@ -76,16 +79,18 @@ struct Watch : dos::Host {
     void beep(unsigned hz, unsigned ms) override { inner->beep(hz, ms); }
 };
 
-Watch* watch = nullptr;  // lives to the end: static objects may call DOS late
+// Destroyed after the machine's end has unhooked the host, so nothing
+// reaches the watch once it is gone.
+std::unique_ptr<Watch> watch;
 
 }  // namespace
 
-// The machine has powered on before main; the watch joins it here.
-extern "C" int __wrap_main(int argc, char** argv) {
+// The machine has started and made its host; the watch joins it here.
+int talm_main(int argc, char** argv) {
     if (const char* name = std::getenv("SOAK_RECORD"); name && *name) record = std::fopen(name, "w");
     if (dos::Host* h = dos::host()) {
-        watch = new Watch(h);
-        dos::set_host(watch);
+        watch = std::make_unique<Watch>(h);
+        dos::set_host(watch.get());
     }
-    return __real_main(argc, argv);
+    return talm_watched_main(argc, argv);
 }

@@ -1,11 +1,10 @@
-// The INT 33h register block and driver flag that the mouse services of
-// both machines share (MOUSELIB and GAMOUSE differ only in how the pointer
-// is shown and shaped).
+// The INT 33h register block and driver flag that MOUSELIB and GAMOUSE
+// share (they differ only in how the pointer is shown and shaped).
 #pragma once
 
 #include "machine/dos/dos.h"
 
-namespace mousedrv {
+namespace mouse_shared {
 
 extern int MOUSE_FLAG;
 extern dos::REGS mp;
@@ -15,4 +14,4 @@ extern dos::SREGS mps;
 // called: no driver answers 0); records MOUSE_FLAG.
 void reset();
 
-}  // namespace mousedrv
+}  // namespace mouse_shared

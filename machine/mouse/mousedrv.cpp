@@ -1,24 +1,23 @@
-// The INT 33h mouse driver of the PC-9801: the NEC dialect, or a
-// Microsoft-compatible one. It draws no pointer: the GA board's hardware
-// cursor is the pointer, moved by the program's event handler, which the
-// driver calls at interrupt time, here from inside the host's mouse motion.
+// The INT 33h driver's state and functions, shared by both machines; the
+// pointer, where the machine's driver draws one, hangs on the Pointer hooks.
+#include "machine/mouse/mousedrv.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "machine/dos/dos.h"
-#include "machine/pc98/pc98.h"
-
-namespace pc98 {
+namespace mousedrv {
 
 namespace {
 
 struct Driver {
     MouseDriver kind = MouseDriver::none;
-    int x = WIDTH / 2, y = HEIGHT / 2;
+    const Pointer* pointer = nullptr;
+    int width = 0, height = 0;
+    int x = 0, y = 0;
     bool left = false, right = false;
     int rate_x = 8, rate_y = 8;  // mickeys per 8 pixels
     int acc_x = 0, acc_y = 0;    // mickeys * 8 not yet turned into pixels
-    int min_x = 0, max_x = WIDTH - 1, min_y = 0, max_y = HEIGHT - 1;
+    int min_x = 0, max_x = 0, min_y = 0, max_y = 0;
     int presses[2] = {}, press_x[2] = {}, press_y[2] = {};
     uint16_t event_mask = 0, handler_seg = 0, handler_off = 0;
     bool in_handler = false;
@@ -54,7 +53,14 @@ bool place(int x, int y) {
     if (x == drv.x && y == drv.y) return false;
     drv.x = x;
     drv.y = y;
+    if (drv.pointer) drv.pointer->moved();
     return true;
+}
+
+// A movement the handler hears of; a range that pulls the pointer in is not
+// one.
+void move(int x, int y) {
+    if (place(x, y)) notify(1);
 }
 
 void set_range(int a, int b, int* lo, int* hi) {
@@ -63,10 +69,19 @@ void set_range(int a, int b, int* lo, int* hi) {
     place(drv.x, drv.y);
 }
 
+// The buttons are the hand's and stay as they are.
 void fn_reset(dos::REGS& r) {
-    Driver fresh;
-    fresh.kind = drv.kind;
-    drv = fresh;
+    if (drv.pointer) drv.pointer->reset();
+    drv.x = drv.width / 2;
+    drv.y = drv.height / 2;
+    drv.rate_x = drv.rate_y = 8;
+    drv.acc_x = drv.acc_y = 0;
+    drv.min_x = 0;
+    drv.max_x = drv.width - 1;
+    drv.min_y = 0;
+    drv.max_y = drv.height - 1;
+    std::memset(drv.presses, 0, sizeof drv.presses);
+    drv.event_mask = 0;
     r.ax = 0xFFFF;
     r.bx = 2;
 }
@@ -92,12 +107,23 @@ void fn_press_count(dos::REGS& r) {
     drv.presses[b] = 0;
 }
 
+[[gnu::noinline]] void int33_other(dos::REGS& r, dos::SREGS& s);
+
+// The program asks for the position and buttons on every pass of its loop:
+// that call goes straight through.
 void int33(dos::REGS& r, dos::SREGS& s) {
+    if (r.ax == 0x03)
+        fn_status(r);
+    else
+        int33_other(r, s);
+}
+
+void int33_other(dos::REGS& r, dos::SREGS& s) {
     bool nec = drv.kind == MouseDriver::nec;
     switch (r.ax) {
     case 0x00: fn_reset(r); break;
     case 0x03: fn_status(r); break;
-    case 0x04: place(int16_t(r.cx), int16_t(r.dx)); break;
+    case 0x04: move(int16_t(r.cx), int16_t(r.dx)); break;
     case 0x05: fn_press_count(r); break;
     case 0x07:
         if (!nec) set_range(int16_t(r.cx), int16_t(r.dx), &drv.min_x, &drv.max_x);
@@ -121,7 +147,11 @@ void int33(dos::REGS& r, dos::SREGS& s) {
     case 0x11:
         if (nec) set_range(int16_t(r.cx), int16_t(r.dx), &drv.min_y, &drv.max_y);
         break;
-    default: break;  // show, hide, shapes: there is no pointer of the driver's own
+    default:
+        // Show, hide and shapes belong to the pointer; without one, and for
+        // functions this driver does not have, the registers stay alone.
+        if (drv.pointer) drv.pointer->function(r, s);
+        break;
     }
 }
 
@@ -136,22 +166,39 @@ int mickeys_to_pixels(int mickeys, int rate, int* acc) {
 
 }  // namespace
 
-void install_mouse(MouseDriver d) {
+bool mouse_driver_named(const char* name, MouseDriver fallback, MouseDriver* d) {
+    if (!name || !*name)
+        *d = fallback;
+    else if (!std::strcmp(name, "ms"))
+        *d = MouseDriver::ms;
+    else if (!std::strcmp(name, "nec"))
+        *d = MouseDriver::nec;
+    else if (!std::strcmp(name, "none"))
+        *d = MouseDriver::none;
+    else
+        return false;
+    return true;
+}
+
+void install(MouseDriver d, int width, int height, const Pointer* pointer) {
     drv = Driver{};
     drv.kind = d;
+    drv.pointer = pointer;
+    drv.width = width;
+    drv.height = height;
+    dos::REGS r;
+    fn_reset(r);
     dos::setvect(0x33, d == MouseDriver::none ? nullptr : int33);
 }
 
 MouseDriver mouse_driver() { return drv.kind; }
 
-void mouse_move_to(int x, int y) {
-    if (place(x, y)) notify(1);
-}
+void mouse_move_to(int x, int y) { move(x, y); }
 
 void mouse_move_by(int mickeys_x, int mickeys_y) {
     int dx = mickeys_to_pixels(mickeys_x, drv.rate_x, &drv.acc_x);
     int dy = mickeys_to_pixels(mickeys_y, drv.rate_y, &drv.acc_y);
-    if (place(drv.x + dx, drv.y + dy)) notify(1);
+    move(drv.x + dx, drv.y + dy);
 }
 
 void mouse_button(int button, bool down) {
@@ -175,4 +222,4 @@ void mouse_position(int* x, int* y) {
 int mouse_rate_x() { return drv.rate_x; }
 int mouse_rate_y() { return drv.rate_y; }
 
-}  // namespace pc98
+}  // namespace mousedrv

@@ -1,8 +1,9 @@
-// The mouse services both machines share, over the INT 33h driver in either
-// of its dialects: the register block, the driver's answers, speed and ranges.
+// The part of the mouse services that MOUSELIB (PC/AT) and GAMOUSE (PC-9801)
+// share, over the INT 33h driver in either of its dialects: the register
+// block, the driver's answers, speed and ranges.
 #include <cstdint>
 
-#include "mouse_driver.h"
+#include "mouse_shared.h"
 #include "mouselib.h"
 
 unsigned mp_nomal[16] = {0x8000, 0xC000, 0xA000, 0x9000, 0x8800, 0x8400, 0x8200, 0x8100,
@@ -10,7 +11,7 @@ unsigned mp_nomal[16] = {0x8000, 0xC000, 0xA000, 0x9000, 0x8800, 0x8400, 0x8200,
 unsigned mp_bunsyo[16] = {0xFFFF, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x803F, 0x8022,
                           0x8024, 0x8028, 0xFFF0, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
 
-namespace mousedrv {
+namespace mouse_shared {
 
 int MOUSE_FLAG = 0;
 dos::REGS mp;
@@ -23,11 +24,11 @@ void reset() {
     MOUSE_FLAG = int16_t(mp.ax);
 }
 
-}  // namespace mousedrv
+}  // namespace mouse_shared
 
-using mousedrv::MOUSE_FLAG;
-using mousedrv::mp;
-using mousedrv::mps;
+using mouse_shared::MOUSE_FLAG;
+using mouse_shared::mp;
+using mouse_shared::mps;
 
 namespace {
 
@@ -47,8 +48,6 @@ int mouse_maker() {
     mouse(3);
     return mp.ax == 3 ? 77 : 78;
 }
-
-
 
 void getmousexy(int* x, int* y) {
     if (MOUSE_FLAG == 0) {
@@ -77,27 +76,26 @@ int mouserkey() {
     return sword(mp.bx) == -1 || (ax == 3 && (mp.bx & 2)) ? 1 : 0;
 }
 
-
 void mousespeed(int n) {
     mp.cx = mp.dx = uint16_t(n);
     mouse(0x0F);
 }
 
-void setmouserangex(int x1, int x2) {
+namespace {
+
+// Each dialect has its own pair of range functions.
+void set_range(int lo, int hi, int microsoft_function, int nec_function) {
     int maker = mouse_maker();
     if (maker == 0) return;
-    mp.cx = uint16_t(x1);
-    mp.dx = uint16_t(x2);
-    mouse(maker == 77 ? 7 : 0x10);
+    mp.cx = uint16_t(lo);
+    mp.dx = uint16_t(hi);
+    mouse(maker == 77 ? microsoft_function : nec_function);
 }
 
-void setmouserangey(int y1, int y2) {
-    int maker = mouse_maker();
-    if (maker == 0) return;
-    mp.cx = uint16_t(y1);
-    mp.dx = uint16_t(y2);
-    mouse(maker == 77 ? 8 : 0x11);
-}
+}  // namespace
+
+void setmouserangex(int x1, int x2) { set_range(x1, x2, 7, 0x10); }
+void setmouserangey(int y1, int y2) { set_range(y1, y2, 8, 0x11); }
 
 void mousexy(int x, int y) {
     mp.cx = uint16_t(x);

@@ -1,4 +1,9 @@
-# ocr98's platform modules (ACCELA, GAMOUSE, PLIO) over the PC-9801.
+# The platform modules: PLIO and MOUSELIB over the PC/AT; ACCELA, GAMOUSE and
+# PLIO over the PC-9801.
+add_executable(platform_test ${CMAKE_CURRENT_LIST_DIR}/platform_test.cpp)
+target_link_libraries(platform_test PRIVATE platform_at GTest::gtest_main)
+gtest_discover_tests(platform_test)
+
 add_executable(accela_test ${CMAKE_CURRENT_LIST_DIR}/accela_test.cpp)
 target_link_libraries(accela_test PRIVATE platform_98 GTest::gtest_main)
 gtest_discover_tests(accela_test)

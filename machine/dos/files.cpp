@@ -1,0 +1,462 @@
+// DOS's files as a program sees them: text-mode streams over the host's
+// files, the opener that takes only regular files, and a file replaced whole
+// or not at all.
+#include "machine/dos/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+namespace {
+
+constexpr int CTRL_Z = 0x1A;  // the end-of-file mark of a DOS text file
+
+// A text-mode stream over a binary one: "\n" is CR LF on disk.
+struct TextFile {
+    FILE* disk;
+    FILE* stream = nullptr;   // the stream the program holds
+    bool cr_pending = false;  // a CR read last, not yet known to start CR LF
+    bool at_mark = false;     // reading met the end-of-file mark
+    bool binary = false;      // translation switched off by setmode
+};
+
+std::vector<TextFile*>& text_files() {
+    static std::vector<TextFile*> files;
+    return files;
+}
+
+TextFile* text_file_of(FILE* f) {
+    for (TextFile* t : text_files())
+        if (t->stream == f) return t;
+    return nullptr;
+}
+
+// The next byte as a text-mode read sees it: the end-of-file mark ends the
+// reading, as DOS's C run time ends it, and the bytes after it are never read.
+int text_getc(TextFile* t) {
+    if (t->at_mark) return EOF;
+    int c = std::fgetc(t->disk);
+    if (c == CTRL_Z && !t->binary) {
+        t->at_mark = true;
+        std::ungetc(c, t->disk);  // the stream's place on disk stays at the mark
+        return EOF;
+    }
+    return c;
+}
+
+ssize_t text_read(void* cookie, char* buf, size_t size) {
+    TextFile* t = static_cast<TextFile*>(cookie);
+    if (t->binary) return ssize_t(std::fread(buf, 1, size, t->disk));
+    size_t n = 0;
+    while (n < size) {
+        int c = text_getc(t);
+        if (t->cr_pending) {
+            t->cr_pending = false;
+            if (c == '\n') {
+                buf[n++] = '\n';
+                continue;
+            }
+            buf[n++] = '\r';  // a lone CR is kept as it is
+            if (n == size) {
+                if (c != EOF) std::ungetc(c, t->disk);
+                break;
+            }
+        }
+        if (c == EOF) break;
+        if (c == '\r')
+            t->cr_pending = true;
+        else
+            buf[n++] = char(c);
+    }
+    if (n == 0 && std::ferror(t->disk)) return -1;
+    return ssize_t(n);
+}
+
+ssize_t text_write(void* cookie, const char* buf, size_t size) {
+    TextFile* t = static_cast<TextFile*>(cookie);
+    if (t->binary) {
+        size_t n = std::fwrite(buf, 1, size, t->disk);
+        return n ? ssize_t(n) : -1;
+    }
+    for (size_t i = 0; i < size; ++i) {
+        if (buf[i] == '\n' && std::fputc('\r', t->disk) == EOF) return i ? ssize_t(i) : -1;
+        if (std::fputc(buf[i], t->disk) == EOF) return i ? ssize_t(i) : -1;
+    }
+    return ssize_t(size);
+}
+
+// Positions are those on disk, as DOS's ftell gives them in text mode.
+int text_seek(void* cookie, off64_t* pos, int whence) {
+    TextFile* t = static_cast<TextFile*>(cookie);
+    t->cr_pending = false;
+    t->at_mark = false;
+    if (fseeko(t->disk, *pos, whence) != 0) return -1;
+    *pos = ftello(t->disk);
+    return 0;
+}
+
+int text_close(void* cookie) {
+    TextFile* t = static_cast<TextFile*>(cookie);
+    int r = std::fclose(t->disk);
+    std::vector<TextFile*>& files = text_files();
+    files.erase(std::remove(files.begin(), files.end(), t), files.end());
+    delete t;
+    return r;
+}
+
+int open_flags(const std::string& host_mode) {
+    const bool plus = host_mode.find('+') != std::string::npos;
+    switch (host_mode[0]) {
+    case 'r': return plus ? O_RDWR : O_RDONLY;
+    case 'w': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default: return -1;
+    }
+}
+
+// Only a regular file is opened: DOS opens no folder, and a fifo or a device
+// in a file's place would stall the program in its open or its first read.
+// The open itself never waits (O_NONBLOCK), so a fifo without a writer cannot
+// hold it up either.
+int open_regular(const char* path, int flags, mode_t perms) {
+    int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, perms);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+FILE* stream_over(int fd, const std::string& host_mode, bool binary) {
+    FILE* disk = ::fdopen(fd, host_mode.c_str());
+    if (!disk) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (binary) return disk;
+    cookie_io_functions_t io = {text_read, text_write, text_seek, text_close};
+    TextFile* t = new TextFile{disk};
+    FILE* f = fopencookie(t, host_mode.c_str(), io);
+    if (!f) {
+        std::fclose(disk);
+        delete t;
+        return nullptr;
+    }
+    t->stream = f;
+    text_files().push_back(t);
+    return f;
+}
+
+// Mode letters as DOS's C run time takes them: 't' text (the default), 'b' binary.
+std::string host_mode_of(const char* mode, bool* binary) {
+    std::string host_mode;
+    *binary = false;
+    for (const char* m = mode; *m; ++m) {
+        if (*m == 'b') *binary = true;
+        if (*m != 't' && *m != 'b') host_mode += *m;
+    }
+    return host_mode + 'b';
+}
+
+// A file being written beside the one it will replace.
+struct Replacement {
+    FILE* stream;
+    std::string target;  // the file it replaces
+    std::string temp;    // the new file, beside it
+};
+
+std::vector<Replacement>& replacements() {
+    static std::vector<Replacement> r;
+    return r;
+}
+
+bool no_write_bits(mode_t m) { return (m & 0222) == 0; }
+
+}  // namespace
+
+FILE* fopen(const char* path, const char* mode) {
+    bool binary = false;
+    std::string host_mode = host_mode_of(mode, &binary);
+    int flags = open_flags(host_mode);
+    if (flags < 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    int fd = open_regular(path, flags, 0666);
+    return fd < 0 ? nullptr : stream_over(fd, host_mode, binary);
+}
+
+int setmode(FILE* f, bool binary) {
+    TextFile* t = text_file_of(f);
+    if (!t || std::fflush(f) != 0) return -1;
+    t->binary = binary;
+    return 0;
+}
+
+long disk_offset(FILE* f) {
+    TextFile* t = text_file_of(f);
+    return long(t ? ftello(t->disk) : ftello(f));
+}
+
+std::string folder_of(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string beside(const std::string& file, const std::string& name) {
+    std::size_t slash = file.find_last_of('/');
+    return slash == std::string::npos ? name : file.substr(0, slash + 1) + name;
+}
+
+int file_exists(const char* path) {
+    struct stat st;
+    if (::lstat(path, &st) == 0) return 1;
+    return errno == ENOENT ? 0 : -1;
+}
+
+std::string truename(const char* path) {
+    std::string p = path;
+    std::string folder = folder_of(p);
+    std::string name = p.substr(p.find_last_of('/') + 1);
+    if (char* real = ::realpath(folder.c_str(), nullptr)) {
+        std::string full = real;
+        std::free(real);
+        return full == "/" ? "/" + name : full + "/" + name;
+    }
+    if (!p.empty() && p[0] == '/') return p;
+    char cwd[4096];
+    return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + p : p;
+}
+
+namespace {
+
+// The file a replace of `path` writes: a link is followed, so what it points
+// at is replaced and the link stays. False when the host cannot tell.
+bool target_of(const char* path, std::string* target) {
+    struct stat st;
+    *target = path;
+    if (::lstat(path, &st) != 0) return errno == ENOENT;
+    if (!S_ISLNK(st.st_mode)) return true;
+    char* real = ::realpath(path, nullptr);
+    if (!real) return false;
+    *target = real;
+    std::free(real);
+    return true;
+}
+
+// The new file of a replace: "NAME.newPID-N" beside NAME.
+std::string temp_prefix(const std::string& target) { return target + ".new"; }
+
+// New files left by replaces whose process died before its rename (a
+// SIGKILL, a power cut) are removed: only names of that pattern, and only
+// when no process of that id runs any more.
+void remove_dead_temps(const std::string& target) {
+    const std::string folder = folder_of(target);
+    const std::string prefix = temp_prefix(target).substr(target.find_last_of('/') + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (struct dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash > 9 || dash + 1 == rest.size() ||
+            rest.find_first_not_of("0123456789-") != std::string::npos ||
+            rest.find('-', dash + 1) != std::string::npos)
+            continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlink(beside(target, name).c_str());
+    }
+    ::closedir(dir);
+}
+
+long now_ms() {
+    struct timespec t;
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return long(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+int lock_replace(const char* path) {
+    std::string target;
+    if (!target_of(path, &target)) return -1;
+#ifdef __EMSCRIPTEN__
+    // A web page runs one program: there is nobody to wait for.
+    return 0;
+#else
+    const std::string name = target + ".lock";
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT) {
+        // Nothing is made in a read-only folder, where no save can be made either.
+        struct stat fst;
+        if (::stat(folder_of(target).c_str(), &fst) != 0) return -1;
+        if (no_write_bits(fst.st_mode)) {
+            errno = EACCES;
+            return -1;
+        }
+        fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    }
+    if (fd < 0) return -1;
+    const long until = now_ms() + long(LOCK_WAIT_MS);
+    bool told = false;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || now_ms() >= until) {
+            ::close(fd);
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        if (!told) log("data file locked by another program: waiting");
+        told = true;
+        ::usleep(10000);
+    }
+    return fd;
+#endif
+}
+
+void unlock_replace(int lock) {
+#ifndef __EMSCRIPTEN__
+    if (lock >= 0) ::close(lock);  // closing the last descriptor lets go of the lock
+#else
+    (void)lock;
+#endif
+}
+
+FILE* freplace_open(const char* path, const char* mode) {
+    bool binary = false;
+    std::string host_mode = host_mode_of(mode, &binary);
+    if (host_mode[0] != 'w') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string target;
+    if (!target_of(path, &target)) return nullptr;
+    struct stat st;
+    bool existed = ::stat(target.c_str(), &st) == 0;
+    // A file the host cannot look at is not taken for a missing one.
+    if (!existed && errno != ENOENT) return nullptr;
+    // A read-only file or folder stays as it is, for every user: DOS's
+    // read-only attribute holds for everyone.
+    if (existed && (!S_ISREG(st.st_mode) || no_write_bits(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    const std::string folder = folder_of(target);
+    struct stat fst;
+    if (::stat(folder.c_str(), &fst) != 0) return nullptr;
+    if (no_write_bits(fst.st_mode)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    remove_dead_temps(target);
+    static unsigned serial = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string temp = temp_prefix(target) + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return nullptr;
+        }
+        // The new file keeps the permissions of the one it replaces.
+        if (existed) ::fchmod(fd, st.st_mode & 07777);
+        FILE* f = stream_over(fd, host_mode, binary);
+        if (!f) {
+            ::unlink(temp.c_str());
+            return nullptr;
+        }
+        replacements().push_back({f, target, temp});
+        return f;
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
+namespace {
+
+// The disk has the bytes of fd. In a web page the page stores the folder
+// after the program's step (an fsync there would wait for the browser in the
+// middle of the program's run).
+bool sync_fd(int fd) {
+#ifdef __EMSCRIPTEN__
+    return fd >= 0;
+#else
+    return fd >= 0 && ::fsync(fd) == 0;
+#endif
+}
+
+// The bytes reach the disk before the name is changed, so that after a crash
+// or a power cut the file is either the old one or the whole new one.
+bool finish(FILE* f) {
+    if (std::fflush(f) != 0 || std::ferror(f)) return false;
+    int fd = -1;
+    if (TextFile* t = text_file_of(f)) {
+        if (std::fflush(t->disk) != 0) return false;
+        fd = ::fileno(t->disk);
+    } else {
+        fd = ::fileno(f);
+    }
+    return sync_fd(fd);
+}
+
+bool take_replacement(FILE* f, Replacement* out) {
+    std::vector<Replacement>& r = replacements();
+    for (std::size_t i = 0; i < r.size(); ++i)
+        if (r[i].stream == f) {
+            *out = r[i];
+            r.erase(r.begin() + long(i));
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+int freplace_close(FILE* f) {
+    Replacement r;
+    if (!take_replacement(f, &r)) return -1;
+    bool ok = finish(f);
+    if (std::fclose(f) != 0) ok = false;
+    // The file it replaces may have become read-only meanwhile.
+    struct stat st;
+    if (ok && ::stat(r.target.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) || no_write_bits(st.st_mode) : errno != ENOENT)
+        ok = false;
+    if (ok && ::rename(r.temp.c_str(), r.target.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(r.temp.c_str());
+        return -1;
+    }
+    int dir = ::open(folder_of(r.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        sync_fd(dir);
+        ::close(dir);
+    }
+    return 0;
+}
+
+void freplace_abort(FILE* f) {
+    Replacement r;
+    if (!take_replacement(f, &r)) return;
+    std::fclose(f);
+    ::unlink(r.temp.c_str());
+}
+
+}  // namespace dos

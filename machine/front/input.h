@@ -1,0 +1,104 @@
+// The hand's input on its way into a machine: the window and the page queue
+// what the person did, in the order it happened, and hand it over at the
+// program's polls by one rule, so that the program sees every change where it
+// happened (and the recorder, which watches what is handed over, writes it so).
+//
+//  - A button change waits until the program has seen what came before it,
+//    and what follows it waits until the program has read the mouse once
+//    more: a quick click is never lost between two polls, and a stroke
+//    starts and ends where the button went down and up.
+//  - Between keyboard checks (a read of the mouse, a wait) only motion is
+//    handed over: a button change found there could come and go within one
+//    poll of the program.
+//  - Asked to end with a button held, the hand lets go first, one button a
+//    poll, so that the program gets back to its main loop and ends as
+//    "Exit" does.
+#pragma once
+
+#include <deque>
+#include <functional>
+
+#include "machine/front/front.h"
+
+namespace front {
+
+struct Input {
+    enum Kind { to, by, button, key, close, host } kind = to;
+    int x = 0, y = 0;     // to: screen pixels; by: mickeys; button: the place, if `at`
+    int which = 0;        // button: 0 left, 1 right
+    bool down = false;
+    bool at = false;      // button: the pointer goes to (x, y) with it
+    Key k{};
+    std::function<void()> act;  // host: the front end's own step, taken in order as motion is
+
+    static Input move_to(int x, int y) { return made(to, x, y); }
+    static Input move_by(int dx, int dy) { return made(by, dx, dy); }
+    static Input press(int which, bool down) {
+        Input in = made(button);
+        in.which = which;
+        in.down = down;
+        return in;
+    }
+    static Input press_at(int which, bool down, int x, int y) {
+        Input in = press(which, down);
+        in.x = x;
+        in.y = y;
+        in.at = true;
+        return in;
+    }
+    static Input keystroke(Key k) {
+        Input in = made(key);
+        in.k = k;
+        return in;
+    }
+    static Input close_button() { return made(close); }
+    static Input step(std::function<void()> f) {
+        Input in = made(host);
+        in.act = std::move(f);
+        return in;
+    }
+
+    bool motion() const { return kind == to || kind == by || kind == host; }
+
+private:
+    static Input made(Kind kind, int x = 0, int y = 0) {
+        Input in;
+        in.kind = kind;
+        in.x = x;
+        in.y = y;
+        return in;
+    }
+};
+
+class InputQueue {
+public:
+    explicit InputQueue(const Machine& m) : m_(m) {}
+
+    void push(Input in) { q_.push_back(std::move(in)); }
+    void clear() { q_.clear(); }
+    bool empty() const { return q_.empty(); }
+
+    // A keyboard check: what is queued up to the next button change (the
+    // change itself only if it comes first). How many inputs were taken.
+    int check();
+    // A read of the mouse: the motion at the front, unless the program has
+    // not read the mouse since a button change.
+    void mouse_read();
+    // While the program waits: the motion at the front.
+    void motion();
+    // With the end asked for and a button held, lets one go; true when it
+    // did (the poll then hands over nothing else).
+    bool let_go();
+    bool held(int which) const { return held_[which]; }
+
+private:
+    Machine m_;
+    std::deque<Input> q_;
+    bool unread_ = false;  // a button change the program has not read the mouse since
+    bool held_[2] = {};    // the buttons as the machine has them
+
+    void take(const Input& in);
+    void motion_at_front();
+};
+
+}  // namespace front

@@ -1,0 +1,7 @@
+# Talm installed: the tree cmake --install makes, the programs run from a
+# read-only prefix keeping the user's data in the user's folder, the manual
+# pages, the Debian package with lintian, the icons made from the programs.
+add_test(NAME install_tree COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/install/installed_test.sh ${CMAKE_BINARY_DIR})
+add_test(NAME install_deb COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/install/deb_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+add_test(NAME install_icons COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/install/icons_test.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(install_tree install_deb install_icons PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
