@@ -228,7 +228,8 @@ const Kernel* KernelOf(InkKernel k) {
     case InkKernel::plain: return &PLAIN;
 #ifdef INK_BITS_X86
     case InkKernel::sse2: return &SSE2;
-    case InkKernel::avx512: return __builtin_cpu_supports("avx512bw") ? &AVX512 : nullptr;
+    case InkKernel::avx512:
+        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") ? &AVX512 : nullptr;
 #endif
     default: return nullptr;
     }
