@@ -68,10 +68,15 @@ struct ScreenInk {
     bool at(int x, int y) const { return IsInk(x, y, ink); }
 };
 
-// The probe's pixels, in order from (sx, sy): the segment put in the
-// direction of its longer side, one pixel a step along it.
-template <class Ink, class Visit>
-int Segment(const Ink& ink, int sx, int sy, int ex, int ey, Visit visit) {
+// The probe walked one pixel a step along its longer side.
+int Runs(const ScreenInk& ink, int sx, int sy, int ex, int ey) {
+    int runs = 0;
+    bool inRun = false;
+    auto visit = [&](int x, int y) {
+        const bool on = ink.at(x, y);
+        runs += on && !inRun;
+        inRun = on;
+    };
     // The machine forms the interpolation's product in 32 bits; carrying the
     // quotient and remainder along gives the same pixels for any pair of
     // 16-bit end points, without a product that could overflow.
@@ -82,19 +87,9 @@ int Segment(const Ink& ink, int sx, int sy, int ex, int ey, Visit visit) {
         std::swap(sy, ey);
     }
     if (steep)
-        Walk(sx, int64_t(ex) - sx, int64_t(ey) - sy, [&](int x, int t) { visit(ink.at(x, sy + t)); });
+        Walk(sx, int64_t(ex) - sx, int64_t(ey) - sy, [&](int x, int t) { visit(x, sy + t); });
     else
-        Walk(sy, int64_t(ey) - sy, int64_t(ex) - sx, [&](int y, int t) { visit(ink.at(sx + t, y)); });
-    return 1;
-}
-
-int Runs(const ScreenInk& ink, int sx, int sy, int ex, int ey) {
-    int runs = 0;
-    bool inRun = false;
-    Segment(ink, sx, sy, ex, ey, [&](bool on) {
-        runs += on && !inRun;
-        inRun = on;
-    });
+        Walk(sy, int64_t(ey) - sy, int64_t(ex) - sx, [&](int y, int t) { visit(sx + t, y); });
     return runs;
 }
 
