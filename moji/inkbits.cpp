@@ -272,7 +272,7 @@ bool InMemory(int x0, int y0, int x1, int y1, int ink) {
 alignas(64) uint64_t Columns[MAX_WORDS];
 
 // Reads the rectangle into out (rows `words` apart), and its ink's rows
-// and columns into ink.
+// and columns into seen.
 void Read(int x0, int y0, int x1, int y1, int ink, uint64_t* out, int words, InkBits& seen) {
     Rect r{nullptr, ROW_BYTES, x1 - x0 + 1, y1 - y0 + 1, uint8_t(ink), out, words, Columns};
     std::memset(Columns, 0, sizeof(uint64_t) * size_t(words));
