@@ -11,7 +11,7 @@ ocrat) out="$root/out" ;;
 ocr98) out="$root/out/ocr98" ;;
 *) echo "usage: $0 [ocrat|ocr98]" >&2; exit 2 ;;
 esac
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" run
 jobs=$("$root/scripts/jobs.sh")
 cmake -S "$root" -B "$root/build-run" -DTALM_SANITIZE=OFF -DTALM_TESTS=OFF -DTALM_BENCH=OFF
 cmake --build "$root/build-run" --target "$prog" talm -j"$jobs"

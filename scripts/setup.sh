@@ -1,7 +1,17 @@
 #!/bin/sh
-# Installs what building and testing Talm needs, when it is missing.
+# Installs what Talm needs, when it is missing: with "run", only what building
+# and running ocrat, ocr98 and talm needs (scripts/run.sh); without, also
+# everything the tests, benchmarks, fuzz targets and web pages need.
+# Usage: scripts/setup.sh [run]
 set -eu
-packages="cmake g++ clang python3 make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool"
+case "${1:-}" in
+run) need=run ;;
+"") need=all ;;
+*) echo "usage: scripts/setup.sh [run]" >&2; exit 2 ;;
+esac
+packages="cmake g++ make pkg-config libsdl2-dev libpng-dev"
+if [ "$need" = all ]; then
+packages="$packages clang python3 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool"
 # The window test takes screenshots (xwd) and presses the close button (Xlib).
 packages="$packages x11-apps libx11-dev"
 # The recognition report draws the glyphs of these handwriting fonts.
@@ -16,6 +26,7 @@ packages="$packages libzinnia-dev zinnia-utils"
 # Installing: the Debian package is made with dpkg-shlibdeps (dpkg-dev) and
 # checked with lintian; the manual pages are read with man -l.
 packages="$packages dpkg-dev lintian man-db file"
+fi
 missing=""
 for p in $packages; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

@@ -1,13 +1,24 @@
 #!/bin/sh
 # Builds the machines for the web (Emscripten) and the pages around them into
-# out/web/. With --serve, then serves out/web/ on http://127.0.0.1:8000/.
+# out/web/. With --serve, then serves out/web/ on http://127.0.0.1:PORT/
+# (8000 unless given) and says the address to open.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 serve=0
+port=8000
+usage() { echo "usage: scripts/web.sh [--serve [PORT]]" >&2; exit 2; }
 case "${1:-}" in
---serve) serve=1 ;;
-"") ;;
-*) echo "usage: scripts/web.sh [--serve]" >&2; exit 2 ;;
+--serve)
+    serve=1
+    if [ $# -ge 2 ]; then
+        case "$2" in '' | *[!0-9]*) usage ;; esac
+        [ "$2" -ge 1 ] && [ "$2" -le 65535 ] || usage
+        port=$2
+    fi
+    [ $# -le 2 ] || usage
+    ;;
+"") [ $# -le 1 ] || usage ;;
+*) usage ;;
 esac
 "$root/scripts/setup.sh"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
@@ -16,7 +27,7 @@ out="$root/out/web"
 emcmake cmake -S "$root" -B "$build" -DTALM_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 jobs=$("$root/scripts/jobs.sh")
 mkdir -p "$out"
-cp "$root/web/index.html" "$root/web/talm.js" "$root/web/talm.css" "$out/"
+cp "$root/web/index.html" "$root/web/talm.js" "$root/web/coach.js" "$root/web/talm.css" "$out/"
 for m in ocrat ocr98; do
     sed "s/@MACHINE@/$m/g" "$root/web/machine.html" >"$out/$m.html"
     rm -f "$out/$m.js" "$out/$m.wasm"
@@ -24,10 +35,14 @@ for m in ocrat ocr98; do
     js=$(find "$build" -name "$m.js" -not -path '*/CMakeFiles/*' | head -n 1)
     cp "$js" "${js%.js}.wasm" "$out/"
 done
+# The page's check (talm check and remove), one module for both pages.
+rm -f "$out/talmcheck.js" "$out/talmcheck.wasm"
+cmake --build "$build" --target talmcheck -j"$jobs"
+cp "$build/talm/talmcheck.js" "$build/talm/talmcheck.wasm" "$out/"
 "$root/web/offline.sh" "$out"  # manifests, icons and the offline cache's worker
 echo "web.sh: built $out"
 if [ "$serve" = 1 ]; then
-    echo "serving $out on http://127.0.0.1:8000/ (Ctrl-C stops)"
+    echo "serving $out: open http://127.0.0.1:$port/ (Ctrl-C stops)"
     cd "$out"
-    exec python3 -m http.server 8000 --bind 127.0.0.1
+    exec python3 -m http.server "$port" --bind 127.0.0.1
 fi

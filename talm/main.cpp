@@ -15,6 +15,9 @@ const char USAGE[] =
     "usage: talm list [--data FILE]\n"
     "       talm remove [--data FILE] N...\n"
     "       talm read [--data FILE] [--candidates K] IMAGE.png\n"
+    "       talm check [--data FILE] [--json]\n"
+    "       talm teach [--data FILE] CHAR IMAGE.png...\n"
+    "       talm add [--data FILE] FILE...\n"
     "       talm --help | talm COMMAND --help\n";
 
 struct Command {
@@ -23,6 +26,7 @@ struct Command {
     const char* help;
     int min_words, max_words;  // max -1: any number
     bool candidates;           // takes --candidates
+    bool json = false;         // takes --json
 };
 
 const Command COMMANDS[] = {
@@ -48,6 +52,30 @@ const Command COMMANDS[] = {
      "with its K nearest entries, their distances, and the gap to the nearest entry of\n"
      "another character.\n",
      1, 1, true},
+    {"check", talm::Check,
+     "usage: talm check [--data FILE] [--json]\n"
+     "Reads every entry against all the others, as the boards' \"Match\" would read it had\n"
+     "it never been taught, and prints: the estimate (of the entries whose character has\n"
+     "another entry, how many read as their own), each character's entries and how many\n"
+     "read right, the pairs confused most, the suspects (entries read as another\n"
+     "character whose own nearest lies at least twice as far; and, last, entries alone\n"
+     "under their character that lie as near another character's entry as its own do),\n"
+     "entries with the same vector, and advice. --json prints the same as one JSON object.\n",
+     0, 0, false, true},
+    {"teach", talm::Teach,
+     "usage: talm teach [--data FILE] CHAR IMAGE.png...\n"
+     "Teaches CHAR (one of the 94 characters of the registration grid) from each image as\n"
+     "drawing it on \"TAL1\", \"Regist\" and \"Ok\" would: dark pixels are ink, the image is\n"
+     "scaled into the drawing area keeping its shape (its longer side to the area's 101\n"
+     "pixels, at the area's top left), and the entries are saved as the boards save\n"
+     "them. Prints each new entry as talm list does. A missing data file is made.\n",
+     2, -1, false},
+    {"add", talm::Add,
+     "usage: talm add [--data FILE] FILE...\n"
+     "Adds the entries of other data files after the data file's own, skipping copies of\n"
+     "an entry already there under the same character, up to 1024 entries in all; the\n"
+     "data file is written whole or not at all. A missing data file is made.\n",
+     1, -1, false},
 };
 
 int BadUse(const std::string& why) {
@@ -84,6 +112,8 @@ int Run(const Command& c, int argc, char** argv) {
         } else if (w == "--help") {
             std::fputs(c.help, stdout);
             return 0;
+        } else if (w == "--json" && c.json) {
+            a.json = true;
         } else if (name == "--data" || (name == "--candidates" && c.candidates)) {
             if (!inline_value) {
                 if (i + 1 == argc) return BadUse(name + " needs a value");

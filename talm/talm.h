@@ -19,6 +19,7 @@ constexpr int BAD_USE = 2;
 struct Args {
     std::string data;  // --data, else DefaultData()
     int candidates = 0;
+    bool json = false;
     std::vector<std::string> words;
 };
 
@@ -54,16 +55,23 @@ FILE* OpenInput(const std::string& path);
 // Why OpenInput failed: "PATH: cannot open the WHAT (reason)", or for what is
 // there but no regular file, "PATH: cannot read the WHAT (not a regular file)".
 std::string OpenError(const std::string& path, const char* what);
+// The same, or an empty table when the file is not there yet.
+bool LoadTableOrNone(const std::string& path, std::string* error);
+// Saves what was taught since the load as the boards do; false with a reason.
+bool SaveTable(const std::string& path, std::string* error);
 
 // The data file when --data is not given: chrdata.tal in the current folder
 // when there is one there; else, for a talm installed where the user cannot
-// write, the file the installed boards keep in the user's data folder; else
-// chrdata.tal in the current folder.
+// write, the file the installed boards keep in the user's data folder (the
+// folder made if missing); else chrdata.tal in the current folder.
 std::string DefaultData();
 
 int List(const Args& a);
 int Remove(const Args& a);
 int Read(const Args& a);
+int Check(const Args& a);
+int Teach(const Args& a);
+int Add(const Args& a);
 
 void Complain(const std::string& message);  // "talm: message" on standard error
 

@@ -27,3 +27,14 @@ foreach(deliverable ocrat ocr98)
   set_tests_properties(app_window_${deliverable} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0"
                        SKIP_RETURN_CODE 77 TIMEOUT 300)
 endforeach()
+
+# The pointer follows the hand in the window, on both machines, both dialects.
+foreach(run "ocrat;2;ms" "ocrat;2;nec" "ocr98;1;nec" "ocr98;1;ms")
+  list(GET run 0 deliverable)
+  list(GET run 1 scale)
+  list(GET run 2 dialect)
+  add_test(NAME app_window_follow_${deliverable}_${dialect}
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/window/follow_test.sh $<TARGET_FILE:${deliverable}> ${scale} ${dialect})
+  set_tests_properties(app_window_follow_${deliverable}_${dialect} PROPERTIES
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)
+endforeach()

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -279,7 +280,122 @@ TEST_P(Ends, Script_BadScriptsAreRefusedWithStatus2) {
     EXPECT_NE(std::string::npos, res.err.find("not a regular file")) << res.err;
 }
 
+// The script's bounds: a byte-order mark is passed over, a file past 256 MiB
+// and a line past 64 KiB are refused with a message before anything runs,
+// and every machine setting is checked as it is without a script.
+TEST_P(Ends, Script_BoundsAndSettingsAreTheSameForEveryScript) {
+    {
+        Ocrat r(GetParam());
+        const e2e::Result res = r.go("\xEF\xBB\xBFwait 10\nsnap start.png\n" + std::string(TEACH_T) + EXIT1);
+        EXPECT_EQ(0, res.status) << res.err;
+        EXPECT_TRUE(e2e::exists(r.dir + "/start.png"));
+        EXPECT_EQ(1, Lines(r.data()));
+    }
+    {
+        Ocrat r(GetParam());
+        e2e::write_file(r.dir + "/run.talm", "wait 10\n");
+        ASSERT_EQ(0, truncate((r.dir + "/run.talm").c_str(), (256L << 20) + 1));  // no disk taken: a hole
+        const e2e::Result res = r.l.run();
+        EXPECT_EQ(2, res.status);
+        EXPECT_EQ(r.dir + "/run.talm: the script is larger than 256 MiB\n", res.err);
+    }
+    {
+        Ocrat r(GetParam());
+        const e2e::Result res = r.go("wait 10\n# " + std::string(65536, 'x') + "\n");
+        EXPECT_EQ(2, res.status);
+        EXPECT_EQ(r.dir + "/run.talm:2: the line is longer than 65536 bytes\n", res.err);
+    }
+    struct Setting {
+        const char* env;
+        const char* says;
+    } settings[] = {
+        {"TALM_SCALE=0", "TALM_SCALE=0: expected a whole number from 1 to 16\n"},
+        {"TALM_SCALE=x", "TALM_SCALE=x: expected a whole number from 1 to 16\n"},
+        {"TALM_MOUSE_CAPTURE=grab", "TALM_MOUSE_CAPTURE=grab: expected onclick or seamless\n"},
+        {"TALM_MOUSE=serial", "TALM_MOUSE=serial: expected "},
+    };
+    for (const Setting& c : settings) {
+        SCOPED_TRACE(c.env);
+        Ocrat r(GetParam());
+        r.l.env.push_back(c.env);
+        const e2e::Result res = r.go(std::string(TEACH_T) + EXIT1);
+        EXPECT_EQ(2, res.status);
+        EXPECT_EQ(0u, res.err.find(c.says)) << res.err;
+        EXPECT_FALSE(r.has_data());
+    }
+}
+
 #ifdef TALM_OCR98
+// A run with standard output and error on one terminal, as a person starts
+// it: everything the terminal received, and the status. `signal` is sent once
+// `signal_after` exists.
+e2e::Result OnTerminal(const Ocrat& r, int signal = 0, const std::string& signal_after = "") {
+    e2e::Result res;
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0) return res;
+    if (pid == 0) {
+        if (chdir(r.dir.c_str()) != 0) _exit(126);
+        for (const std::string& e : r.l.env) putenv(const_cast<char*>(e.c_str()));
+        char* argv[] = {const_cast<char*>(r.l.program.c_str()), nullptr};
+        execv(r.l.program.c_str(), argv);
+        _exit(127);
+    }
+    if (signal) {
+        for (int i = 0; i < 3000 && !e2e::exists(signal_after); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(pid, signal);
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(master, buf, sizeof buf)) > 0) res.out.append(buf, std::size_t(n));
+    close(master);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    res.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return res;
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whatever way the run ends, a terminal that was given a colour is given its
+// own colours back last; redirected, standard error has no byte more.
+TEST_P(Ends, Terminal_ColoursArePutBackOnEveryWayOut) {
+    const std::string SGR0 = "\033[0m", WHITE = "\033[37m";
+    struct Case {
+        const char* way;
+        std::string script;
+        int status;
+        int signal;
+    } cases[] = {
+        {"Exit", EXIT1, 0, 0},
+        {"the script's end (the close button)", "click 430 210\n", 0, 0},
+        {"Ctrl-C", "key Ctrl-C\nwait 100\n", 1, 0},
+        {"SIGTERM", std::string(TEACH_T) + "snap taught.png\nwait 1000000\n" + EXIT1, 0, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        Ocrat r(GetParam());
+        e2e::write_file(r.dir + "/run.talm", c.script);
+        const e2e::Result tty = OnTerminal(r, c.signal, r.dir + "/taught.png");
+        EXPECT_EQ(tty.status, c.status) << c.way << ": " << tty.out;
+        if (tty.out.find("\033[3") != std::string::npos) {
+            EXPECT_TRUE(EndsWith(tty.out, SGR0)) << c.way << ": the terminal was left with " << tty.out;
+        }
+        if (c.status == 0) {
+            EXPECT_NE(tty.out.find(WHITE), std::string::npos) << c.way << ": no exit banner colours";
+        }
+
+        Ocrat redirected(GetParam());
+        if (c.signal) continue;  // a redirected run with a signal is the Signals test's
+        const e2e::Result file = redirected.go(c.script);
+        EXPECT_EQ(file.status, c.status) << c.way;
+        EXPECT_EQ(file.err.find(SGR0), std::string::npos) << c.way << ": " << file.err;
+        EXPECT_EQ(file.out.find(SGR0), std::string::npos) << c.way << ": " << file.out;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Deliverables, Ends, testing::Values(TALM_OCRAT, TALM_OCR98),
                          [](const auto& info) { return std::string(info.index ? "ocr98" : "ocrat"); });
 #else

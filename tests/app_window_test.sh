@@ -116,42 +116,65 @@ finish() {
 take_at() {
     xdotool mousemove $((WX + $1 * S + S / 2)) $((WY + $2 * S + S / 2)) click 1
     cx=$1 cy=$2 ax=0 ay=0
+    counted
     sleep 0.2
 }
+# The window counts the host's motion afresh each time it takes the mouse.
+counted() { hx=0 hy=0 mx=0 my=0; }
 
-# The machine's pointer to (X, Y) by relative host motion of at most 3
-# mickeys a step, followed as the driver turns mickeys into pixels. SDL takes
-# a raw motion like the one before it in the same millisecond for a copy and
-# drops it, so no step repeats the one before (a slow machine can put many
-# in one millisecond): the size alternates, and a step that would repeat
-# is made smaller or waits.
-step() {
-    d=$1
-    m=$((d * RATE / 8))
-    [ $m -gt $cap ] && m=$cap
-    [ $m -lt -$cap ] && m=-$cap
-    [ $m = 0 ] && [ $d -gt 0 ] && m=1
-    [ $m = 0 ] && [ $d -lt 0 ] && m=-1
-    echo $m
-}
+# The machine's pointer to (X, Y) by relative host motion of at most 3 host
+# pixels a step, followed as the window turns host pixels into mickeys
+# (host pixels over the scale are program pixels, at 6 mickeys per 8 pixels,
+# the nearest count) and the driver turns mickeys into pixels. At 6 mickeys
+# per 8 pixels one pixel in four cannot be reached: the pointer then stops
+# one short. SDL takes a raw motion like the one before it in the same
+# millisecond for a copy and drops it, so no step repeats the one before (a
+# slow machine can put many in one millisecond): the size alternates, and a
+# step that would repeat is made smaller or waits.
+clamp() { [ $1 -gt $cap ] && echo $cap || { [ $1 -lt -$cap ] && echo -$cap || echo $1; }; }
 less() { [ $1 -gt 1 ] && echo $(($1 - 1)) || { [ $1 -lt -1 ] && echo $(($1 + 1)) || echo $1; }; }
+# mickeys HOST_TOTAL: the mickeys the window has reported for it in all.
+mickeys() {
+    p=$(($1 / S))
+    if [ $p -lt 0 ]; then echo $((-((-6 * p + 4) / 8))); else echo $(((6 * p + 4) / 8)); fi
+}
+# axis C A H SENT D: the pointer, the driver's remainder, the host total and
+# the mickeys reported after D more host pixels, as "C A H SENT".
+axis() {
+    h=$(($3 + $5))
+    m=$(mickeys $h)
+    a=$(($2 + (m - $4) * 8))
+    p=$((a / RATE))
+    echo $(($1 + p)) $((a - p * RATE)) $h $m
+}
+abs() { [ $1 -lt 0 ] && echo $((-$1)) || echo $1; }
+near() { [ $(abs $(($1 - $2))) -le 1 ]; }
+# closer TARGET OLD NEW
+closer() { [ $(abs $(($1 - $3))) -lt $(abs $(($1 - $2))) ]; }
 to() {
     moves=""
     n=0
     lx=0 ly=0 cap=3
-    while { [ $cx != $1 ] || [ $cy != $2 ]; } && [ $n -lt 300 ]; do
-        mx=$(step $(($1 - cx)))
-        my=$(step $(($2 - cy)))
+    while { [ $cx != $1 ] || [ $cy != $2 ]; } && [ $n -lt 600 ]; do
+        dx=$(clamp $((($1 - cx) * S)))
+        dy=$(clamp $((($2 - cy) * S)))
         cap=$((5 - cap))
-        if [ $mx = $lx ] && [ $my = $ly ]; then
-            mx=$(less $mx)
-            [ $mx = $lx ] && my=$(less $my)
-            [ $mx = $lx ] && [ $my = $ly ] && moves="$moves sleep 0.02"
+        if [ $dx = $lx ] && [ $dy = $ly ]; then
+            dx=$(less $dx)
+            [ $dx = $lx ] && dy=$(less $dy)
+            [ $dx = $lx ] && [ $dy = $ly ] && moves="$moves sleep 0.02"
         fi
-        lx=$mx ly=$my
-        ax=$((ax + mx * 8)); px=$((ax / RATE)); ax=$((ax - px * RATE)); cx=$((cx + px))
-        ay=$((ay + my * 8)); py=$((ay / RATE)); ay=$((ay - py * RATE)); cy=$((cy + py))
-        moves="$moves mousemove_relative -- $mx $my sleep 0.005"
+        set -- $1 $2 $(axis $cx $ax $hx $mx $dx) $(axis $cy $ay $hy $my $dy)
+        # One short of a pixel the rate cannot reach, a step closer on
+        # neither axis: the pointer stays there.
+        if near $1 $cx && near $2 $cy && ! closer $1 $cx $3 && ! closer $2 $cy $7; then
+            set -- $1 $2
+            break
+        fi
+        cx=$3 ax=$4 hx=$5 mx=$6 cy=$7 ay=$8 hy=$9 my=${10}
+        set -- $1 $2
+        lx=$dx ly=$dy
+        moves="$moves mousemove_relative -- $dx $dy sleep 0.005"
         n=$((n + 1))
     done
     [ -n "$moves" ] && xdotool $moves
@@ -210,6 +233,7 @@ sleep 0.3
 # Given back over the machine's pointer: a click there takes it at the same
 # pixel (this presses "Match" again), and the way to "Exit" is as before.
 xdotool click 1
+counted
 sleep 0.3
 press $EXIT
 finish

@@ -2,6 +2,8 @@
 // which the hand's input reaches a machine, and the changed-row presenter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "machine/front/front.h"
 #include "machine/front/input.h"
 #include "machine/front/present.h"
+#include "machine/pc98/pc98.h"
+#include "machine/pcat/pcat.h"
 
 namespace {
 
@@ -119,6 +123,100 @@ TEST(InputQueue, TheFrontEndsOwnStepsComeInOrderWithTheMotion) {
     q.push(Input::move_to(6, 6));
     q.mouse_read();
     EXPECT_EQ(Joined(), "to 5,5; step; to 6,6");
+}
+
+// ---- the hand, through the machines' own drivers ------------------------------
+
+struct Driven {
+    const char* what;
+    front::Machine m;
+    void (*reset)(int dialect);
+};
+
+void SetRate(int mickeys_per_8) {
+    dos::REGS r;
+    r.ax = 0x0F;
+    r.cx = r.dx = uint16_t(mickeys_per_8);
+    dos::SREGS s;
+    dos::int86x(0x33, &r, &r, &s);
+}
+
+std::vector<Driven> Machines() {
+    return {
+        {"ocrat ms", pcat::front_machine(), [](int) { pcat::reset(pcat::MouseDriver::ms); }},
+        {"ocrat nec", pcat::front_machine(), [](int) { pcat::reset(pcat::MouseDriver::nec); }},
+        {"ocr98 nec", pc98::front_machine(), [](int) { pc98::reset(pc98::MouseDriver::nec); }},
+        {"ocr98 ms", pc98::front_machine(), [](int) { pc98::reset(pc98::MouseDriver::ms); }},
+    };
+}
+
+// The pointer's move for host motion of `steps` events of (dx, dy) host
+// pixels at `scale`, with the driver at `rate` mickeys per 8 pixels.
+std::pair<int, int> Moved(const Driven& d, int rate, double scale, int steps, double dx, double dy) {
+    d.reset(0);
+    dos::set_host(nullptr);
+    SetRate(rate);
+    d.m.mouse_to(100, 100);  // the click that takes the mouse
+    front::Hand hand;
+    for (int i = 0; i < steps; ++i) {
+        const Input in = hand.moved(dx, dy, scale);
+        d.m.mouse_by(in.x, in.y);
+    }
+    int x = 0, y = 0;
+    d.m.mouse_at(&x, &y);
+    return {x - 100, y - 100};
+}
+
+TEST(Hand, AtTheStartingRateThePointerMovesAsFarAsTheHostPointer) {
+    struct Case {
+        double scale;
+        int steps;
+        double dx, dy;
+        int rate;
+        int want_x, want_y;
+    } cases[] = {
+        {2, 1, 100, 100, 6, 50, 50},     // host pixels over the scale
+        {1, 1, 100, 100, 6, 100, 100},
+        {2, 74, 1, 0, 6, 37, 0},         // fractions carried
+        {2, 74, -1, -1, 6, -37, -37},
+        {3, 90, 1, 1, 6, 30, 30},        // thirds add up to whole pixels
+        {2, 100, 1, 0, 6, 50, 0},
+        {2, 1, 100, 100, 4, 76, 76},     // "Up" twice: the gauge's rate, 6 over 4
+        {2, 1, 100, 100, 8, 38, 38},     // "Down" three times: 6 over 8
+        {1.5, 60, 1, 2, 6, 40, 80},      // a page shrunk to fit
+    };
+    for (const Driven& d : Machines())
+        for (const Case& c : cases) {
+            const auto [x, y] = Moved(d, c.rate, c.scale, c.steps, c.dx, c.dy);
+            EXPECT_EQ(x, c.want_x) << d.what << ": " << c.steps << " x " << c.dx << " at scale " << c.scale << ", rate "
+                                   << c.rate;
+            EXPECT_EQ(y, c.want_y) << d.what << ": " << c.steps << " x " << c.dy << " at scale " << c.scale << ", rate "
+                                   << c.rate;
+        }
+}
+
+TEST(Hand, ALongPathEndsWithinAPixelOfTheHand) {
+    for (const Driven& d : Machines()) {
+        d.reset(0);
+        dos::set_host(nullptr);
+        SetRate(6);
+        d.m.mouse_to(300, 200);
+        front::Hand hand;
+        // A thousand host pixels at scale 2, in steps of 1 to 3 pixels each way.
+        double hx = 0, hy = 0;
+        int worst = 0;
+        for (int i = 0; i < 500; ++i) {
+            const double dx = (i * 7 % 5) - 2, dy = (i * 3 % 4) - 1.5;
+            hx += dx;
+            hy += dy;
+            const Input in = hand.moved(dx, dy, 2);
+            d.m.mouse_by(in.x, in.y);
+            int x = 0, y = 0;
+            d.m.mouse_at(&x, &y);
+            worst = std::max({worst, std::abs(x - 300 - int(hx / 2)), std::abs(y - 200 - int(hy / 2))});
+        }
+        EXPECT_LE(worst, 1) << d.what;
+    }
 }
 
 // ---- the presenter ------------------------------------------------------------

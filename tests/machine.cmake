@@ -24,7 +24,7 @@ add_test(NAME echo_window COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/echo/window_test.
 set_tests_properties(echo_window PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)
 
 add_executable(front_input_test ${CMAKE_CURRENT_LIST_DIR}/front_input_test.cpp)
-target_link_libraries(front_input_test PRIVATE front GTest::gtest_main)
+target_link_libraries(front_input_test PRIVATE front pcat pc98 GTest::gtest_main)
 gtest_discover_tests(front_input_test)
 
 # The machine's start, seen by a small program on each machine.

@@ -7,6 +7,8 @@
   const machine = document.body.dataset.machine;
   const dir = '/' + machine;
   const data = dir + '/chrdata.tal';
+  // The file the page held before a "Load", offered until the next save.
+  const before = dir + '/chrdata.before';
   const $ = id => document.getElementById(id);
   const status = text => { $('status').textContent = text; };
   // Machine settings the page's address may give (ocrat.html?TALM_MOUSE=nec);
@@ -19,6 +21,7 @@
   }
 
   let storage = false;
+  let loading = false;  // the page itself is writing the folder
   let syncing = false, syncAgain = false, reloadAfterSync = false;
   let text = '';
 
@@ -70,6 +73,9 @@
       const wrote = (stream.flags & 3) !== 0;  // O_WRONLY or O_RDWR
       const path = stream.path;
       const r = close(stream);
+      // The program saved (its new file is written beside the old one, then
+      // renamed over it): the file from before a load is no longer offered.
+      if (wrote && !loading && path && path.startsWith(data)) forgetBefore();
       // Once the program's step is done: a save writes a new file beside the
       // old one and renames it over it only after this close.
       if (wrote && path && path.startsWith(dir + '/')) setTimeout(sync, 0);
@@ -84,30 +90,63 @@
       Module.talmStorage = ok;
       if (!ok) status('This browser refuses storage (private mode?): Talm runs, but what you teach is not kept.');
       Module.removeRunDependency('storage');
+      // A file was just loaded: how well it reads, beside the program.
+      if (sessionStorage.getItem('talmLoaded')) {
+        sessionStorage.removeItem('talmLoaded');
+        if (window.talmCoach) talmCoach.show();
+      }
     };
     setTimeout(() => ready(false), 5000);  // a storage that never answers
-    try { FS.syncfs(true, err => ready(!err)); } catch (e) { ready(false); }
+    // Bringing the folder back from IndexedDB writes its files too.
+    loading = true;
+    try {
+      FS.syncfs(true, err => {
+        loading = false;
+        $('download-old').hidden = !exists(before);
+        ready(!err);
+      });
+    } catch (e) { loading = false; ready(false); }
   }
 
   function ended(what) {
     $('screen').style.display = 'none';
+    $('ask').hidden = true;
     if (what) status(what);
     $('again').hidden = false;
     $('again').focus();
     Module.talmEnded = true;
+    if (window.talmCoach) talmCoach.show();
   }
 
+  // The canvas at the largest whole factor that fits the room below the
+  // header (each pixel a square, crisp), and on a screen smaller than the
+  // machine's scaled down to fit it whole. TALM_SCALE asks for a factor, as
+  // far as it fits.
   let size = null;
   function fit() {
     if (!size) return;
     const [w, h, set] = size;
     const c = $('screen');
-    const room = Math.min((innerWidth - 16) / w, (innerHeight - c.offsetTop - 8) / h);
-    const s = set || Math.max(1, Math.floor(room));
+    // Measured with the canvas out of the way: a canvas wider than the
+    // screen would widen the page it is measured in.
+    c.style.width = c.style.height = '0px';
+    const top = c.getBoundingClientRect().top + scrollY;
+    const room = Math.min((document.documentElement.clientWidth - 8) / w, (innerHeight - top - 4) / h);
+    const whole = Math.floor(room);
+    const s = set && set <= room ? set : whole >= 1 ? whole : room;
     c.style.width = w * s + 'px';
     c.style.height = h * s + 'px';
+    Module.talmFit = s;
   }
-  addEventListener('resize', fit);
+  // Once more at the next frame: a turned screen may report its new size
+  // only after the event.
+  const refit = () => { fit(); requestAnimationFrame(fit); };
+  addEventListener('resize', refit);
+  addEventListener('orientationchange', refit);
+  if (window.visualViewport) visualViewport.addEventListener('resize', refit);
+  // What appears above the canvas (a status line, a question) moves it.
+  new MutationObserver(fit).observe(document.body, {subtree: true, childList: true, attributes: true,
+                                                     attributeFilter: ['hidden']});
 
   window.Module = {
     thisProgram: dir + '/' + machine,  // the data file lives beside the program
@@ -123,6 +162,84 @@
   if (new URLSearchParams(location.search).get('TALM_MOUSE_CAPTURE') === 'seamless')
     $('hint').textContent = 'The pointer follows your mouse.';
   screen.addEventListener('contextmenu', e => e.preventDefault());
+
+  // Fingers and pens: a contact is the left button pressed where it touches,
+  // held while it moves, let go when it lifts; a pen's barrel button or its
+  // eraser end is the right button (the rubber); two fingers down together
+  // are both buttons (a stroke rubbed out). Absolute, whatever the capture:
+  // a contact takes no pointer lock. The first finger waits a moment for a
+  // second one before it presses.
+  const contacts = new Map();  // pointerId: {x, y}
+  let pen = 0, together = null, spent = false;
+  const TOGETHER_MS = 60;
+  const place = e => {
+    const r = screen.getBoundingClientRect();
+    return [Math.floor((e.clientX - r.left) * screen.width / r.width),
+            Math.floor((e.clientY - r.top) * screen.height / r.height)];
+  };
+  // The pointer is where the first contact is; the others only press.
+  let primary = null;
+  function report(buttons) {
+    const at = contacts.get(primary);
+    if (at && Module._talm_contact) Module._talm_contact(at[0], at[1], buttons);
+  }
+  // Once a finger of two has lifted, the rest draws nothing until all are up.
+  function fingers() {
+    if (together || spent) return 0;
+    return contacts.size >= 2 ? 3 : contacts.size === 1 ? 1 : 0;
+  }
+  // The press is where the first finger came down, even when it has moved
+  // on by the time it is known whether a second one follows.
+  let downAt = null;
+  const pressNow = () => {
+    if (!together) return;
+    clearTimeout(together);
+    together = null;
+    if (contacts.has(primary) && downAt && Module._talm_contact) Module._talm_contact(downAt[0], downAt[1], fingers());
+  };
+  screen.addEventListener('pointerdown', e => {
+    if (e.pointerType === 'mouse') return;
+    e.preventDefault();  // no mouse events after it, no pointer lock
+    screen.focus();
+    try { screen.setPointerCapture(e.pointerId); } catch (err) {}
+    contacts.set(e.pointerId, place(e));
+    if (contacts.size === 1) primary = e.pointerId;
+    if (e.pointerType === 'pen') {
+      pen = e.buttons & (2 | 32) ? 2 : 1;
+      report(pen);
+    } else if (contacts.size === 1) {
+      spent = false;
+      downAt = place(e);
+      together = setTimeout(pressNow, TOGETHER_MS);
+      report(0);
+    } else {
+      pressNow();
+    }
+  });
+  screen.addEventListener('pointermove', e => {
+    if (e.pointerType === 'mouse' || !contacts.has(e.pointerId)) return;
+    e.preventDefault();
+    contacts.set(e.pointerId, place(e));
+    if (e.pointerType === 'pen') {
+      report(pen);
+    } else {
+      pressNow();
+      report(fingers());
+    }
+  });
+  const lifted = e => {
+    if (e.pointerType === 'mouse' || !contacts.has(e.pointerId)) return;
+    e.preventDefault();
+    contacts.set(e.pointerId, place(e));
+    pressNow();
+    report(0);  // every button lets go when a contact lifts
+    contacts.delete(e.pointerId);
+    if (e.pointerId === primary) primary = null;
+    pen = 0;
+    spent = contacts.size > 0;
+  };
+  screen.addEventListener('pointerup', lifted);
+  screen.addEventListener('pointercancel', lifted);
   document.addEventListener('pointerlockchange', () => {
     if (!document.pointerLockElement && $('hint').textContent.startsWith('The pointer')) return;
     $('hint').textContent = document.pointerLockElement === screen
@@ -130,10 +247,20 @@
       : 'Click the screen to take the mouse.';
   });
 
-  $('download').onclick = () => {
+  const exists = path => { try { Module.FS.stat(path); return true; } catch (e) { return false; } };
+  function forgetBefore() {
+    if (!exists(before)) return;
+    loading = true;
+    try { Module.FS.unlink(before); } catch (e) {}
+    loading = false;
+    $('download-old').hidden = true;
+    setTimeout(sync, 0);
+  }
+
+  function offer(path, what) {
     let bytes;
-    try { bytes = Module.FS.readFile(data); } catch (e) {
-      status('Nothing is saved yet: "Exit" writes chrdata.tal.');
+    try { bytes = Module.FS.readFile(path); } catch (e) {
+      status(what);
       return;
     }
     const a = document.createElement('a');
@@ -141,12 +268,23 @@
     a.download = 'chrdata.tal';
     a.click();
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
-  };
+  }
+  $('download').onclick = () => offer(data, 'Nothing is saved yet: "Exit" writes chrdata.tal.');
+  $('download-old').onclick = () => offer(before, 'The file from before the load is gone.');
 
-  // A loaded file replaces the data file and the program starts again with it;
-  // the engine reads whatever it holds as it reads any file.
+  // A loaded file is read as the engine reads it: one with no entry is
+  // refused, nothing changed; otherwise its entries are added after what the
+  // page holds (as many as the table takes) or replace it, as the person
+  // chooses, and the program starts again with the result. The file held
+  // before stays on offer until the next save.
+  const incoming = dir + '/chrdata.loaded';
+  // The engine's reader is called directly: the program may be waiting.
+  const paths = (...p) => p.forEach((path, i) => Module.stringToUTF8(path, Module._talm_path(i), 1024));
+  const entriesIn = path => { paths(path); return Module._talm_entries(); };
+  let loadName = '';
   $('load').onchange = async e => {
     const f = e.target.files[0];
+    e.target.value = '';
     if (!f) return;
     if (!storage) {
       status('This browser refuses storage, so a loaded file cannot be kept for the next start.');
@@ -157,9 +295,70 @@
       return;
     }
     const bytes = new Uint8Array(await f.arrayBuffer());
-    reloadAfterSync = true;
-    Module.FS.writeFile(data, bytes);  // its close syncs, then the page starts again
+    const tmp = '/tmp/chrdata.loaded';
+    Module.FS.writeFile(tmp, bytes);
+    const n = entriesIn(tmp);
+    if (n <= 0) {
+      Module.FS.unlink(tmp);
+      status(f.name + ' holds no entry the engine reads: not loaded, nothing changed.');
+      return;
+    }
+    loadName = f.name;
+    const held = exists(data) ? entriesIn(data) : 0;
+    $('loadwhat').textContent = f.name + ' holds ' + n + (n === 1 ? ' entry' : ' entries') +
+      '. Add ' + (n === 1 ? 'it' : 'them') + ' to the ' + held + ' here, or replace them?';
+    $('loadask').hidden = false;
+    $('add').focus();
   };
+  function load(add) {
+    $('loadask').hidden = true;
+    const tmp = '/tmp/chrdata.loaded';
+    const FS = Module.FS;
+    loading = true;
+    let left = 0;
+    try {
+      if (exists(data)) FS.writeFile(before, FS.readFile(data));
+      if (add) {
+        paths(data, tmp, incoming);
+        left = Module._talm_add();
+      } else {
+        FS.writeFile(incoming, FS.readFile(tmp));
+      }
+      if (left < 0) {
+        status('The files could not be put together: nothing changed.');
+        return;
+      }
+      if (left > 0) sessionStorage.setItem('talmLeftOut', left + ' of the entries of ' + loadName +
+        ' left out: the table holds 1024.');
+      sessionStorage.setItem('talmLoaded', '1');  // the coach then shows how well it reads
+      reloadAfterSync = true;
+      FS.rename(incoming, data);
+    } finally {
+      loading = false;
+      try { FS.unlink(tmp); } catch (e) {}
+    }
+    sync();  // then the page starts again
+  }
+  $('add').onclick = () => load(true);
+  $('replace').onclick = () => load(false);
+  $('keep').onclick = () => {
+    $('loadask').hidden = true;
+    try { Module.FS.unlink('/tmp/chrdata.loaded'); } catch (e) {}
+  };
+  const said = sessionStorage.getItem('talmLeftOut');
+  if (said) {
+    sessionStorage.removeItem('talmLeftOut');
+    status(said);
+  }
+
+  // Ctrl-C asks first: only "Break" breaks the run, "Go on" leaves it as it was.
+  Module.talmAskBreak = () => {
+    $('ask').hidden = false;
+    $('goon').focus();
+  };
+  const answered = () => { $('ask').hidden = true; $('screen').focus(); };
+  $('break').onclick = () => { answered(); Module._talm_break(); };
+  $('goon').onclick = answered;
 
   $('again').onclick = () => location.reload();
 

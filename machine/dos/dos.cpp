@@ -157,6 +157,43 @@ void beep(unsigned hz, unsigned ms) {
         log("beep %u Hz %u ms", hz, ms);
 }
 
+namespace {
+
+// A colour set by an escape sequence (ESC [ ... m) stays in force in a
+// terminal after the program is gone: a run that wrote one to a terminal
+// puts the terminal's own colours back (SGR 0) as it ends, however it ends.
+// Output that goes to a file is left exactly as the program wrote it.
+bool sets_colour(const char* s, std::size_t n) {
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (s[i] != '\033' || s[i + 1] != '[') continue;
+        std::size_t j = i + 2;
+        while (j < n && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
+        if (j < n && s[j] == 'm') return true;
+    }
+    return false;
+}
+
+volatile bool colour_on[3] = {};  // by file descriptor: 1 and 2
+
+void put_colours_back() {
+    static const char sgr0[] = "\033[0m";
+    for (int fd = 1; fd <= 2; ++fd) {
+        if (!colour_on[fd]) continue;
+        colour_on[fd] = false;
+        std::fflush(fd == 1 ? stdout : stderr);
+        (void)!::write(fd, sgr0, sizeof sgr0 - 1);
+    }
+}
+
+void note_colour(int fd, const char* s, std::size_t n) {
+    if (colour_on[fd] || !sets_colour(s, n) || !isatty(fd)) return;
+    static const bool registered = std::atexit(put_colours_back) == 0;
+    (void)registered;
+    colour_on[fd] = true;
+}
+
+}  // namespace
+
 void write_stdout(const char* s, std::size_t n) {
     Vector fast = getvect(0x29);
     if (fast && isatty(STDOUT_FILENO)) {
@@ -178,6 +215,7 @@ void write_stdout(const char* s, std::size_t n) {
         return;
     }
     track_console(s, n);
+    note_colour(STDOUT_FILENO, s, n);
     std::fwrite(s, 1, n, stdout);
     // Flushed at once so that standard output and error interleave as written.
     std::fflush(stdout);
@@ -190,6 +228,7 @@ void write_stdout(const char* s, std::size_t n) {
 
 void write_stderr(const char* s, std::size_t n) {
     track_console(s, n);
+    note_colour(STDERR_FILENO, s, n);
     std::fwrite(s, 1, n, stderr);
     std::fflush(stderr);
 }

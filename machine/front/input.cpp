@@ -1,7 +1,31 @@
 // The one rule by which the hand's input reaches a machine (see input.h).
 #include "machine/front/input.h"
 
+#include <cmath>
+
 namespace front {
+
+int Hand::Axis::step(double d, double scale) {
+    host += d;
+    // Program pixels reached, toward zero; the small allowance keeps a sum
+    // of thirds that is whole from falling just short of it.
+    const double exact = host / scale;
+    const long px = long(exact < 0 ? std::ceil(exact - 1e-9) : std::floor(exact + 1e-9));
+    // The driver turns mickeys into pixels at 8 for every START_RATE,
+    // toward zero: the nearest count of mickeys (half away from zero) lands
+    // on px wherever the rate can land at all.
+    const long mag = (START_RATE * std::labs(px) + 4) / 8;
+    const long want = px < 0 ? -mag : mag;
+    const long now = want - sent;
+    sent = want;
+    return int(now);
+}
+
+Input Hand::moved(double dx, double dy, double scale) {
+    if (scale <= 0) scale = 1;
+    const int mx = x_.step(dx, scale), my = y_.step(dy, scale);
+    return Input::move_by(mx, my);
+}
 
 int InputQueue::check() {
     unread_ = false;

@@ -70,6 +70,31 @@ private:
     }
 };
 
+// The host's side of the mouse's speed while the mouse is taken: host motion
+// counted in mickeys so that, at the rate every run starts with (6 mickeys
+// per 8 pixels), the program's pointer moves on the screen as far as the host
+// pointer moved: host pixels over the scale are program pixels, fractions
+// carried, never lost or doubled. A slower or faster rate set by the program
+// scales from there. Where the driver's rate cannot reach a pixel (one in four
+// at 6 mickeys per 8 pixels) the pointer stands one short of it.
+class Hand {
+public:
+    // The host pointer moved by (dx, dy) host pixels, `scale` host pixels to
+    // a program pixel: the mickeys to report (nothing when both are 0).
+    Input moved(double dx, double dy, double scale);
+    // Counted afresh from here (the mouse taken again).
+    void reset() { x_ = y_ = {}; }
+
+private:
+    static constexpr int START_RATE = 6;  // mickeys per 8 pixels at the start of a run
+    struct Axis {
+        double host = 0;  // host pixels since the mouse was taken
+        long sent = 0;    // mickeys reported since then
+        int step(double d, double scale);
+    };
+    Axis x_, y_;
+};
+
 class InputQueue {
 public:
     explicit InputQueue(const Machine& m) : m_(m) {}

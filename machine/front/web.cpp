@@ -82,6 +82,11 @@ EM_JS(void, page_beep, (unsigned hz, unsigned ms), {
     Module.talmBeepEnd = start + ms / 1000;
 });
 
+// Ctrl-C on the page: a bar over the canvas asks whether to break.
+EM_JS(void, page_ask_break, (), {
+    if (Module.talmAskBreak) Module.talmAskBreak();
+});
+
 const char* const SCREEN = "#screen";
 
 using front::Input;
@@ -168,13 +173,30 @@ private:
     static constexpr int LONG_IDLE_WAIT_MS = 40;
     static constexpr uint32_t BUSY_YIELD_MS = 12;
 
+public:
+    // The page's own "Break": Ctrl-C as the keyboard gives it, the break.
+    static void send_break() {
+        if (live_) live_->push(Input::keystroke({Key::ctrl, 'C'}));
+    }
+
+    // A finger or a pen on the canvas (the page's Pointer Events): absolute,
+    // as seamless, whatever the capture; `buttons` bit 0 the left button,
+    // bit 1 the right, held while the contact lasts.
+    static void contact(int x, int y, int buttons) {
+        if (live_ && live_->open_) live_->touch(x, y, buttons);
+    }
+
+private:
     static inline Page* live_ = nullptr;
     front::Machine m_;
     front::WindowOptions o_;
     front::InputQueue input_;  // the page's input not handed to the machine yet
+    front::Hand hand_;         // the page's motion as mickeys while the mouse is taken
     std::vector<uint8_t> px_;
     std::vector<uint32_t> rgba_;
     bool open_ = false;
+    int touch_x_ = -1, touch_y_ = -1;  // the last contact's place
+    bool touching_[2] = {};            // the buttons a contact holds
     bool captured_ = false;
     bool frame_asked_ = false;
     bool force_show_ = true;
@@ -244,6 +266,16 @@ private:
     }
 
     // The pointer's place on the picture, through the page's scale.
+    // The page's motion while the mouse is taken, in CSS pixels, over the
+    // canvas's scale.
+    void moved(double dx, double dy) {
+        double w = 0, h = 0;
+        emscripten_get_element_css_size(SCREEN, &w, &h);
+        if (w <= 0) return;
+        Input in = hand_.moved(dx, dy, w / m_.width);
+        if (in.x || in.y) push(std::move(in));
+    }
+
     bool to_picture(const EmscriptenMouseEvent& me, int* x, int* y) const {
         double w = 0, h = 0;
         emscripten_get_element_css_size(SCREEN, &w, &h);
@@ -263,7 +295,7 @@ private:
         int x = 0, y = 0;
         if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
             if (captured_)
-                push(Input::move_by(int(me.movementX), int(me.movementY)));  // one unit is one mickey
+                moved(double(me.movementX), double(me.movementY));
             else if (to_picture(me, &x, &y))
                 push(Input::move_to(x, y));
             return;
@@ -283,10 +315,35 @@ private:
             push(Input::move_to(x, y));
     }
 
+    void touch(int x, int y, int buttons) {
+        x = std::clamp(x, 0, m_.width - 1);
+        y = std::clamp(y, 0, m_.height - 1);
+        bool moved = x != touch_x_ || y != touch_y_;
+        touch_x_ = x;
+        touch_y_ = y;
+        // Presses at the contact's place first, left before right; a move
+        // only when nothing is pressed with it; then what is let go.
+        for (int b = 0; b < 2; ++b) {
+            const bool want = buttons & (1 << b);
+            if (!want || touching_[b]) continue;
+            page_audio_start();
+            push(Input::press_at(b, true, x, y));
+            touching_[b] = true;
+            moved = false;
+        }
+        if (moved) push(Input::move_to(x, y));
+        for (int b = 0; b < 2; ++b) {
+            if ((buttons & (1 << b)) || !touching_[b]) continue;
+            push(Input::press(b, false));
+            touching_[b] = false;
+        }
+    }
+
     static EM_BOOL on_lock(int, const EmscriptenPointerlockChangeEvent* e, void* self) {
         Page* p = static_cast<Page*>(self);
         bool now = e->isActive && !std::strcmp(e->id, "screen");
         if (now != p->captured_) dos::log(now ? "mouse taken" : "mouse given back");
+        if (now && !p->captured_) p->hand_.reset();
         p->captured_ = now;
         return EM_TRUE;
     }
@@ -306,8 +363,14 @@ private:
         if (captured_ && !std::strcmp(k.code, "Escape")) return true;  // it gives the mouse back
         bool letter = !std::strncmp(k.code, "Key", 3) && k.code[3] >= 'A' && k.code[3] <= 'Z' && !k.code[4];
         Key key;
-        if (k.ctrlKey && (!std::strcmp(k.code, "KeyC") || !std::strcmp(k.code, "ScrollLock")))
-            key = {Key::ctrl, 'C'};
+        if (k.ctrlKey && !std::strcmp(k.code, "KeyC")) {
+            // A person copying presses it too: the page asks before it
+            // breaks the run (talm_break), and nothing taught would be saved.
+            page_ask_break();
+            return true;
+        }
+        if (k.ctrlKey && !std::strcmp(k.code, "ScrollLock"))
+            key = {Key::ctrl_break, 0};
         else if (k.ctrlKey && !k.altKey && letter)
             key = {Key::ctrl, uint8_t(k.code[3])};
         else
@@ -322,6 +385,9 @@ private:
 };
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void talm_break() { Page::send_break(); }
+extern "C" EMSCRIPTEN_KEEPALIVE void talm_contact(int x, int y, int buttons) { Page::contact(x, y, buttons); }
 
 namespace front {
 

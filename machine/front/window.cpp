@@ -125,6 +125,7 @@ private:
     Machine m_;
     WindowOptions o_;
     InputQueue input_;               // host input not handed to the machine yet
+    Hand hand_;                      // host motion as mickeys while the mouse is taken
     Speaker speaker_;
     SDL_Window* win_ = nullptr;
     int scale_ = 1;
@@ -408,7 +409,9 @@ private:
             to_picture(mm.x, mm.y, &x, &y);
             input_.push(Input::move_to(x, y));
         } else if (captured_) {
-            input_.push(Input::move_by(mm.xrel, mm.yrel));  // one host motion unit is one mickey
+            // SDL's units are the window's; the scale counts surface pixels.
+            Input in = hand_.moved(mm.xrel * px_per_unit_, mm.yrel * px_per_unit_, scale_);
+            if (in.x || in.y) input_.push(std::move(in));
         }
     }
 
@@ -451,6 +454,7 @@ private:
     void take() {
         SDL_SetRelativeMouseMode(SDL_TRUE);
         captured_ = true;
+        hand_.reset();
         set_title();
         dos::log("mouse taken");
         record_note("mouse taken");

@@ -111,6 +111,15 @@ uint16_t get16(const uint8_t* at) {
     return v;
 }
 
+// The pixels of a w by h image at (l, t) that lie on the screen: f(x, y, i, j)
+// for the one at column i, row j of the image.
+template <class F>
+void on_screen(long long l, long long t, long long w, long long h, F f) {
+    raster::Rect s = raster::intersect({l, t, l + w - 1, t + h - 1}, SCREEN);
+    for (long long y = s.t; y <= s.b; ++y)
+        for (long long x = s.l; x <= s.r; ++x) f(x, y, x - l, y - t);
+}
+
 uint8_t combine(uint8_t screen, uint8_t image, int op) {
     switch (op) {
     case XOR_PUT: return screen ^ image;
@@ -322,20 +331,14 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
     put16(out, uint16_t(w - 1));
     put16(out + 2, uint16_t(h - 1));
     long long rowbytes = (w + 7) / 8;
-    uint8_t* row = out + 4;
-    std::memset(row, 0, size_t(bytes - 4));
-    for (long long j = 0; j < h; ++j, row += 4 * rowbytes) {
-        long long y = t + j;
-        if (y < 0 || y >= HEIGHT) continue;
-        for (long long i = 0; i < w; ++i) {
-            long long x = l + i;
-            if (x < 0 || x >= WIDTH) continue;
-            uint8_t c = pic().get(int(x), int(y));
-            uint8_t bit = uint8_t(0x80 >> (i & 7));
-            for (int plane = 0; plane < 4; ++plane)
-                if (c >> plane & 1) row[plane * rowbytes + i / 8] |= bit;
-        }
-    }
+    std::memset(out + 4, 0, size_t(bytes - 4));
+    on_screen(l, t, w, h, [&](long long x, long long y, long long i, long long j) {
+        uint8_t* row = out + 4 + j * 4 * rowbytes;
+        uint8_t c = pic().get(int(x), int(y));
+        uint8_t bit = uint8_t(0x80 >> (i & 7));
+        for (int plane = 0; plane < 4; ++plane)
+            if (c >> plane & 1) row[plane * rowbytes + i / 8] |= bit;
+    });
 }
 
 void putimage(int left, int top, const void* bitmap, int op) {
@@ -343,20 +346,14 @@ void putimage(int left, int top, const void* bitmap, int op) {
     const uint8_t* in = static_cast<const uint8_t*>(bitmap);
     long long w = get16(in) + 1LL, h = get16(in + 2) + 1LL;
     long long rowbytes = (w + 7) / 8;
-    const uint8_t* row = in + 4;
     pcat::Picture& p = pic();
-    for (long long j = 0; j < h; ++j, row += 4 * rowbytes) {
-        long long y = top + j;
-        if (y < 0 || y >= HEIGHT) continue;
-        for (long long i = 0; i < w; ++i) {
-            long long x = left + i;
-            if (x < 0 || x >= WIDTH) continue;
-            uint8_t bit = uint8_t(0x80 >> (i & 7)), c = 0;
-            for (int plane = 0; plane < 4; ++plane)
-                if (row[plane * rowbytes + i / 8] & bit) c |= uint8_t(1 << plane);
-            uint8_t& px = p.px[y * WIDTH + x];
-            px = combine(px, c, op);
-        }
-    }
+    on_screen(left, top, w, h, [&](long long x, long long y, long long i, long long j) {
+        const uint8_t* row = in + 4 + j * 4 * rowbytes;
+        uint8_t bit = uint8_t(0x80 >> (i & 7)), c = 0;
+        for (int plane = 0; plane < 4; ++plane)
+            if (row[plane * rowbytes + i / 8] & bit) c |= uint8_t(1 << plane);
+        uint8_t& px = p.px[y * WIDTH + x];
+        px = combine(px, c, op);
+    });
     p.touch();
 }

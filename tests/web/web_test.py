@@ -30,6 +30,7 @@ try:
     from selenium.webdriver.common.actions.action_builder import ActionBuilder
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.common.actions.mouse_button import MouseButton
+    from selenium.webdriver.common.actions import interaction
 except ImportError:
     print("python3-selenium is not installed")
     sys.exit(SKIP)
@@ -241,6 +242,48 @@ class Page:
             a.perform()
             time.sleep(0.1)
 
+    def emulate(self, width, height, phone=False):
+        """The page as a screen of WIDTH by HEIGHT CSS pixels shows it; a
+        phone's has touch."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": phone})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 5})
+
+    def rect(self, id):
+        return self.js("const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+                       "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight]", id)
+
+    def on_screen(self, x, y):
+        """Picture pixel (X, Y) as a point of the viewport, and the picture
+        pixel the page reads there."""
+        left, top, right, bottom, _, _ = self.rect("screen")
+        w, h = self.js("const c = document.getElementById('screen'); return [c.width, c.height]")
+        cx = math.floor(left + (x + 0.5) * (right - left) / w)
+        cy = math.floor(top + (y + 0.5) * (bottom - top) / h)
+        return (cx, cy), (math.floor((cx - left) * w / (right - left)), math.floor((cy - top) * h / (bottom - top)))
+
+    def contacts(self, kind, paths, button=0):
+        """Fingers (or a pen) along PATHS of picture pixels, all together: down
+        at the first point, through the rest, up at the last. The picture
+        pixels the page read along each path."""
+        a = ActionBuilder(self.driver, duration=0)
+        read = []
+        for i, path in enumerate(paths):
+            p = a.add_pointer_input(kind, f"{kind}{i}")
+            got = []
+            for n, (x, y) in enumerate(path):
+                (vx, vy), px = self.on_screen(x, y)
+                got.append(px)
+                p.create_pointer_move(duration=0, x=vx, y=vy, origin="viewport")
+                if n == 0:
+                    p.create_pointer_down(button=button)
+                p.create_pause(0.03)  # the program reads each point
+            p.create_pointer_up(button=button)
+            read.append(got)
+        a.perform()
+        time.sleep(0.2)
+        return read
+
     def data_in_indexeddb(self, machine):
         """chrdata.tal as IndexedDB holds it (Emscripten's IDBFS), or None."""
         b64 = self.driver.execute_async_script("""
@@ -315,12 +358,13 @@ def case_teach(page, native, machine):
 
 def case_locked(page, native, machine):
     """A click takes the mouse: from then on the page's motion counts in
-    mickeys at the speed the program set (System Setting), so the same hand
-    moves the wide board as the replay's `rel` does; a middle click gives the
-    mouse back. Scale 1, so one page pixel of motion is one mickey."""
+    mickeys, so that at the speed every run starts with the pointer follows
+    the hand one page pixel to one program pixel (scale 1): the same hand
+    moves the wide board as far as the replay's moves do; a middle click
+    gives the mouse back."""
     x, y, step, n = 320, 58, 4, 55
-    native.run([("move", x, y), ("down", "left")] + [("rel", 0, step)] * n + [("up", "left"), ("snap", "moved.png")],
-               "locked")
+    native.run([("move", x, y), ("down", "left")] + [("move", x, y + step * (i + 1)) for i in range(n)]
+               + [("up", "left"), ("snap", "moved.png")], "locked")
     started(page, "?TALM_SCALE=1")
     page.input([("drag", x, y, x, y + step * n)])
     page.expect_picture(native.snap("moved.png"), "wide board dragged with the mouse taken")
@@ -353,12 +397,28 @@ def case_sound(page, native, machine):
 
 
 def case_break(page, native, machine):
-    """Ctrl-C typed on the page is the break: the program's handler ends it
-    with the replay's words and status."""
+    """Ctrl-C typed on the page asks first, in a bar over the canvas: "Go on"
+    leaves the run as it was; "Break" breaks it, and the program's handler
+    ends it with the replay's words and status."""
     out = native.run([("key", "Ctrl-C"), ("wait", 100)], "break", status=1)
     started(page)
     el = page.driver.find_element("id", "screen")
-    ActionChains(page.driver).click(el).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+    ask = page.driver.find_element("id", "ask")
+    ctrl_c = lambda: ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+    ActionChains(page.driver).click(el).perform()
+    before = page.console()
+    ctrl_c()
+    page.wait_for("the question", "return !document.getElementById('ask').hidden")
+    assert " ".join(ask.text.split()) == "Ctrl-C breaks the program: nothing taught in this run is saved. Break Go on", ask.text
+    page.driver.find_element("id", "goon").click()
+    time.sleep(1)
+    assert not page.js("return !!Module.talmEnded"), "Go on ended the run"
+    assert not ask.is_displayed(), "the question stays after Go on"
+    assert page.console() == before, page.console()
+    el.click()
+    ctrl_c()
+    page.wait_for("the question again", "return !document.getElementById('ask').hidden")
+    page.driver.find_element("id", "break").click()
     page.wait_for("the end", "return Module.talmEnded")
     assert "status 1" in page.status(), page.status()
     assert shown(page.console()) == shown(out), (page.console(), out)
@@ -366,7 +426,7 @@ def case_break(page, native, machine):
 
 def case_bad_input(page, native, machine):
     """No WebAssembly: one line. Storage refused: a line, and the program runs.
-    A loaded file that is no data file: read as the desktop program reads it."""
+    A loaded file in which the engine reads no entry: refused."""
     page.before_load("if (sessionStorage.getItem('case') === 'nowasm') delete window.WebAssembly;"
                      "if (sessionStorage.getItem('case') === 'noidb')"
                      " IDBFactory.prototype.open = () => { throw new DOMException('refused', 'InvalidStateError'); };")
@@ -384,25 +444,193 @@ def case_bad_input(page, native, machine):
     assert "refuses storage" in page.status(), page.status()
     page.expect_picture(native.snap("start.png"), "start screen without storage")
 
+    # A file in which the engine reads no entry (a PNG, say) is refused with
+    # one line, and what the page holds stays as it was.
     junk = b"\x89PNG\r\n\x1a\n this is no data file \xff\xfe\r\nl 1 2 3\r\n" + bytes(range(256))
-    with open(os.path.join(native.dir, "chrdata.tal"), "wb") as f:
-        f.write(junk)
-    out = native.run([("snap", "junk.png")], "junk")
-    path = os.path.join(native.dir, "..", "junk.tal")
+    path = os.path.join(native.dir, "..", "junk.png")
     with open(path, "wb") as f:
         f.write(junk)
     page.js("sessionStorage.setItem('case', '')")
     page.open()
     page.wait_for("the first picture", "return Module.talmFrames > 0")
-    page.js("Module.talmFrames = 0")
+    held = page.data_in_indexeddb(machine)
     page.driver.find_element("id", "load").send_keys(os.path.abspath(path))
-    page.wait_for("the start after loading", "return window.Module && Module.talmFrames > 0")
-    assert page.data_in_indexeddb(machine) == junk, "the loaded file is not stored as it is"
-    page.expect_picture(native.snap("junk.png"), "start screen with the loaded file")
-    assert shown(page.console()) == shown(out.split(BANNER)[0]), (page.console(), out)
+    page.wait_for("the refusal", "return document.getElementById('status').textContent")
+    assert page.status() == "junk.png holds no entry the engine reads: not loaded, nothing changed.", page.status()
+    assert page.data_in_indexeddb(machine) == held, "a refused file changed what the page holds"
+    assert page.js("return document.getElementById('loadask').hidden"), "a refused file was offered"
+    assert not page.js("return !!Module.talmEnded"), "the refusal ended the run"
 
 
-CASES = {"start": case_start, "teach": case_teach, "locked": case_locked, "sound": case_sound, "break": case_break, "bad_input": case_bad_input}
+def entries(*chars):
+    """Data file lines the engine reads: a character and its 26 values."""
+    return b"".join(c.encode() + b"," + b",".join(b"%d" % ((i * 7 + ord(c)) % 9) for i in range(26)) + b"\r\n"
+                    for c in chars)
+
+
+def case_load(page, native, machine):
+    """A desktop file loaded: the page says how many entries it holds and
+    asks; "Replace" makes it the page's file, "Add" puts its entries after
+    the page's (the download then gives the old lines, then the new); the
+    file from before stays on offer until the next save, and the program
+    starts again with the result, as the desktop program starts with it."""
+    first, second = entries("a", "b"), entries("x", "y", "z")
+    files = {}
+    for name, body in (("first.tal", first), ("second.tal", second)):
+        files[name] = os.path.join(native.dir, "..", name)
+        with open(files[name], "wb") as f:
+            f.write(body)
+    started(page, SEAMLESS)
+
+    def load(name, choice):
+        page.driver.find_element("id", "load").send_keys(os.path.abspath(files[name]))
+        page.wait_for("the question", "return !document.getElementById('loadask').hidden")
+        question = page.js("return document.getElementById('loadwhat').textContent")
+        page.js("Module.talmFrames = 0")
+        page.driver.find_element("id", choice).click()
+        page.wait_for("the start after loading", "return window.Module && Module.talmFrames > 0")
+        return question
+
+    q = load("first.tal", "replace")
+    assert q == "first.tal holds 2 entries. Add them to the 0 here, or replace them?", q
+    assert page.data_in_indexeddb(machine) == first
+    assert load("second.tal", "add") == "second.tal holds 3 entries. Add them to the 2 here, or replace them?"
+    assert page.data_in_indexeddb(machine) == first + second, page.data_in_indexeddb(machine)
+
+    def downloaded(button):
+        got = os.path.join(page.downloads, "chrdata.tal")
+        if os.path.exists(got):
+            os.remove(got)
+        page.driver.find_element("id", button).click()
+        end = time.time() + 20
+        while not os.path.exists(got) and time.time() < end:
+            time.sleep(0.1)
+        time.sleep(0.3)
+        return open(got, "rb").read()
+
+    assert downloaded("download") == first + second, "the download after adding"
+    old = downloaded("download-old")
+    assert old == first, ("the file from before the load", old, page.status())
+    assert "Data Load Error" not in page.console(), page.console()
+
+    assert load("first.tal", "replace") == "first.tal holds 2 entries. Add them to the 5 here, or replace them?"
+    assert page.data_in_indexeddb(machine) == first
+    assert downloaded("download-old") == first + second, "the file from before the replace"
+    # The next save ("Exit" after teaching writes the file) takes the offer away.
+    page.input(UNCOVER + STROKE + TEACH_L + EXIT)
+    page.wait_for("the end", "return Module.talmEnded")
+    page.wait_for("the offer withdrawn", "return document.getElementById('download-old').hidden")
+
+
+def line(x1, y1, x2, y2, step=4):
+    n = max(1, (max(abs(x2 - x1), abs(y2 - y1)) + step - 1) // step)
+    return [(x1 + (x2 - x1) * i // n, y1 + (y2 - y1) * i // n) for i in range(n + 1)]
+
+
+def held(points, *buttons):
+    """The replay of a contact along POINTS holding BUTTONS."""
+    steps = [("move",) + tuple(points[0])] + [("down", b) for b in buttons]
+    steps += [("move",) + tuple(p) for p in points[1:]]
+    return steps + [("up", b) for b in buttons]
+
+
+SIZES = [(1920, 1080, False), (800, 600, False), (390, 844, True), (844, 390, True)]
+
+
+def case_fit(page, native, machine):
+    """The canvas at the largest whole factor that fits below the header, and
+    below 1x scaled down to fit: on every screen the whole of the machine's
+    screen (every board button with it) and the header are visible; turning
+    the screen refits at once."""
+    w, h = (640, 480) if machine == "ocrat" else (1024, 768)
+    for width, height, phone in SIZES:
+        page.emulate(width, height, phone)
+        started(page)
+        for turned in (False, True):
+            if turned:
+                page.emulate(height, width, phone)
+                time.sleep(0.3)
+            left, top, right, bottom, vw, vh = page.rect("screen")
+            where = f"{vw}x{vh}"
+            assert left >= 0 and top >= 0 and right <= vw + 0.5 and bottom <= vh + 0.5, (where, left, top, right, bottom)
+            _, htop, _, hbottom, _, _ = page.rect("download")
+            assert htop >= 0 and hbottom <= top, (where, "the header's buttons", htop, hbottom, top)
+            scale = (right - left) / w
+            room = min((vw - 8) / w, (vh - top - 4) / h)
+            want = math.floor(room) if room >= 1 else room
+            assert abs(scale - want) < 1e-3, (where, scale, want)
+            assert abs((bottom - top) / h - scale) < 1e-3, (where, "pixels not square")
+            for x, y in [(385, 98), (385, 118), (385, 138), (385, 158), (535, 457), (535, 237)]:
+                (vx, vy), _ = page.on_screen(x, y)
+                assert 0 <= vx < vw and 0 <= vy < vh, (where, "button", x, y)
+
+
+def case_touch(page, native, machine):
+    """A phone: a finger draws on "TAL1" under it, two fingers together rub a
+    stroke out, a pen draws, its barrel button and its eraser rub; "L" is
+    taught and matched with touch alone. Each time the canvas shows what the
+    replay of the same points shows."""
+    page.emulate(390, 844, True)
+    started(page)
+    steps = []
+
+    def same(what):
+        native.run(steps + [("snap", "now.png")], "touch")
+        page.expect_picture(native.snap("now.png"), what)
+
+    def finger(points, *buttons, kind=interaction.POINTER_TOUCH, button=0):
+        read = page.contacts(kind, [points], button)[0]
+        steps.extend(held(read, *buttons))
+
+    def tap(x, y):
+        finger([(x, y)], "left")
+
+    finger(line(320, 58, 320, 278), "left")
+    tap(430, 210)
+    finger(line(270, 95, 270, 165), "left")
+    same("a finger's stroke on TAL1")
+    two = page.contacts(interaction.POINTER_TOUCH, [[(270, 130)], [(300, 130)]])
+    steps.extend(held(two[0], "left", "right"))
+    same("two fingers rubbed the stroke out")
+    finger(line(250, 100, 250, 160), "left", kind=interaction.POINTER_PEN)
+    same("a pen's stroke")
+    finger(line(240, 120, 260, 120), "right", kind=interaction.POINTER_PEN, button=2)
+    same("the pen's barrel button rubbed")
+    # The eraser end (button 5, which the driver cannot send): the page's own events.
+    read = []
+    for n, (x, y) in enumerate(line(240, 140, 260, 140)):
+        (vx, vy), px = page.on_screen(x, y)
+        read.append(px)
+        kind = "pointerdown" if n == 0 else "pointermove"
+        page.js("document.getElementById('screen').dispatchEvent(new PointerEvent(arguments[0], {pointerId: 7,"
+                " pointerType: 'pen', button: arguments[0] === 'pointerdown' ? 5 : -1, buttons: 32,"
+                " clientX: arguments[1], clientY: arguments[2], bubbles: true, cancelable: true}))", kind, vx, vy)
+        time.sleep(0.03)
+    page.js("document.getElementById('screen').dispatchEvent(new PointerEvent('pointerup', {pointerId: 7,"
+            " pointerType: 'pen', button: 5, buttons: 0, clientX: arguments[0], clientY: arguments[1],"
+            " bubbles: true}))", *page.on_screen(*line(240, 140, 260, 140)[-1])[0])
+    time.sleep(0.2)
+    steps.extend(held(read, "right"))
+    same("the pen's eraser rubbed")
+
+    # "L" taught and matched by touch: Clear, the L, "Regist", its cell, "Ok";
+    # Clear, the L again, "Match".
+    def el():
+        finger(line(240, 100, 240, 160) + line(240, 160, 280, 160)[1:], "left")
+
+    tap(385, 138)
+    el()
+    tap(385, 118)
+    tap(312, 198)  # "L" in the grid: row 0, column 11
+    tap(385, 98)
+    tap(385, 138)
+    el()
+    tap(385, 98)
+    same("L taught and matched by touch")
+
+
+CASES = {"start": case_start, "teach": case_teach, "locked": case_locked, "sound": case_sound, "break": case_break, "bad_input": case_bad_input,
+         "load": case_load, "fit": case_fit, "touch": case_touch}
 
 
 def main():

@@ -1,0 +1,130 @@
+// talm teach: teaching from images, as drawing on "TAL1", "Regist" and "Ok"
+// would. Each image's ink goes into TAL1's drawing area of the PC/AT picture
+// (used here without a screen), the engine takes the area's features with
+// GetFeature and teaches them with CharRegister, and the table is saved
+// with the boards' own SaveCHR.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "graphics.h"
+#include "talm/image.h"
+#include "talm/talm.h"
+
+namespace talm {
+
+namespace {
+
+// The inside of TAL1's drawing area where the board starts: the board at
+// (200, 50), its area at (18, 28) in it, 104 by 104, read two pixels in from
+// the frame.
+constexpr Area TAL1{200 + 18 + 2, 50 + 28 + 2, 200 + 18 + 104 - 2, 50 + 28 + 104 - 2};
+
+// The characters of the registration grid: the printable ASCII characters
+// without the space.
+bool InGrid(const std::string& w) { return w.size() == 1 && w[0] >= 0x21 && w[0] <= 0x7E; }
+
+bool Inked(const Area& a) {
+    for (int y = a.sy; y <= a.ey; ++y)
+        for (int x = a.sx; x <= a.ex; ++x)
+            if (int(getpixel(x, y)) == GetCHR_COLOR()) return true;
+    return false;
+}
+
+// The image in the area, its longer side made the area's side.
+void Draw(const Grey& g) {
+    const int side = TAL1.width(), from = std::max(g.width, g.height);
+    auto scaled = [&](int n) { return std::clamp(int((long(n) * side + from / 2) / from), 1, side); };
+    PutInk(g, TAL1, scaled(g.width), scaled(g.height), from, side);
+}
+
+void PrintEntry(int number, char ch, const int16_t* f) {
+    std::printf("%d\t%c\t", number, ch);
+    for (int i = 0; i < CHR_FEATURE_SIZE; ++i) std::printf(i ? ",%d" : "%d", f[i]);
+    std::printf("\n");
+}
+
+}  // namespace
+
+bool LoadTableOrNone(const std::string& path, std::string* error) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        // Nothing taught yet: the save makes the file, as the boards' does.
+        ::DataFile = path;
+        CharCount = LoadCount = 0;
+        return true;
+    }
+    if (!LoadTable(path, error)) return false;
+    // What is saved goes after the file's bytes: a file with bytes but no
+    // entry is no data file, and is left alone.
+    if (CharCount == 0 && ::stat(path.c_str(), &st) == 0 && st.st_size > 0) {
+        *error = path + ": not a data file (no entry in it); nothing written";
+        return false;
+    }
+    return true;
+}
+
+bool SaveTable(const std::string& path, std::string* error) {
+    if (SaveCHR() == 0) return true;
+    *error = path + ": cannot write the data file; it is unchanged";
+    return false;
+}
+
+int Teach(const Args& a) {
+    const std::string& ch = a.words[0];
+    if (!InGrid(ch)) {
+        Complain("'" + ch + "' is not a character of the registration grid (one of ! to ~, the space left out)");
+        return BAD_INPUT;
+    }
+    std::string error;
+    if (!LoadTableOrNone(a.data, &error)) {
+        Complain(error);
+        return BAD_INPUT;
+    }
+    SetCHR_COLOR(0);  // the ink of the drawing areas, as the program sets it
+    // One image at a time: only its features are kept.
+    struct Taught {
+        std::size_t image;
+        CHR_FEATURE f;
+    };
+    std::vector<Taught> taught;
+    const std::size_t images = a.words.size() - 1;
+    for (std::size_t i = 0; i < images; ++i) {
+        Grey g;
+        if (!LoadGrey(a.words[i + 1], &g, &error)) {
+            Complain(error);
+            return BAD_INPUT;
+        }
+        Draw(g);
+        if (!Inked(TAL1)) continue;
+        Taught& t = taught.emplace_back();
+        t.image = i;
+        GetFeature(TAL1.sx, TAL1.sy, TAL1.ex, TAL1.ey, t.f);
+    }
+    if (CharCount + int(taught.size()) > CHR_MAX) {
+        Complain(a.data + ": holds " + std::to_string(CharCount) + " entries; " + std::to_string(taught.size()) +
+                 " more would pass the " + std::to_string(CHR_MAX) + " the table holds; nothing taught");
+        return BAD_INPUT;
+    }
+    const int first = CharCount;
+    for (const Taught& t : taught) CharRegister(ch[0], t.f);
+    if (!taught.empty() && !SaveTable(a.data, &error)) {
+        Complain(error);
+        return BAD_INPUT;
+    }
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < images; ++i) {
+        if (next < taught.size() && taught[next].image == i) {
+            PrintEntry(first + int(next) + 1, ch[0], taught[next].f);
+            ++next;
+        } else {
+            std::printf("%s: no ink, nothing taught\n", a.words[i + 1].c_str());
+        }
+    }
+    return 0;
+}
+
+}  // namespace talm
