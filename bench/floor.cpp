@@ -4,6 +4,13 @@
 // read once and none past the row.
 #include "floor.h"
 
+// GCC 12's AVX-512 intrinsics start some results from a lane left undefined
+// on purpose, and then warn that it may be used.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
 #include <immintrin.h>
 
 #include <bit>

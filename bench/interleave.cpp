@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <regex>
 #include <string>
 
 namespace {
@@ -172,9 +173,13 @@ void PrintTable(const Flags& f, const std::vector<Task>& tasks, const std::map<s
         for (double s : it->second.itemSeconds()) ns.push_back(s * 1e9);
         for (const Run& r : it->second.runs) ips.push_back(ItemsPerSecond(r));
         const Spread a = SpreadOf(ns), b = SpreadOf(ips);
+        // The benchmark's own counters (as how many it read right) and label.
         const Run& last = it->second.runs.back();
-        std::printf("%-34s %7.0f [%4.0f-%4.0f] %10.0f [%7.0f-%7.0f]  %s\n", t.name, a.median, a.q1, a.q3, b.median, b.q1,
-                    b.q3, last.report_label.c_str());
+        std::string notes = last.report_label;
+        for (const auto& [name, counter] : last.counters)
+            if (name != "items_per_second") notes += " " + name + "=" + std::to_string(int(double(counter)));
+        std::printf("%-34s %7.0f [%4.0f-%4.0f] %10.0f [%7.0f-%7.0f] %s\n", t.name, a.median, a.q1, a.q3, b.median, b.q1,
+                    b.q3, notes.c_str());
     }
     std::printf("\n%-34s %12s\n", "Ratio of times a character", "median [quartiles]");
     for (const auto& [r, s] : ratios) std::printf("%-34s %6.2f [%.2f-%.2f]\n", r->name, s.median, s.q1, s.q3);
@@ -198,9 +203,14 @@ int RunInterleaved(int argc, char** argv, const std::vector<Task>& tasks, const 
         else b->UseRealTime();
     }
 
+    // --benchmark_filter picks the tasks; ratios of tasks left out are not
+    // reported.
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    std::vector<size_t> order;
+    for (size_t i = 0; i < tasks.size(); ++i)
+        if (filter.empty() || filter == "." || filter == "all" || std::regex_search(tasks[i].name, std::regex(filter)))
+            order.push_back(i);
     Collector c;
-    std::vector<size_t> order(tasks.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::mt19937 rng(f.seed);
     std::map<std::string, Series> series;
     bool failed = false;

@@ -6,7 +6,8 @@
 // Flags besides Google Benchmark's own:
 //   --rounds=N   rounds to run (30)
 //   --seed=N     the shuffle's seed (21)
-// --benchmark_min_time sets the block (0.01 s); --benchmark_format=json
+// --benchmark_min_time sets the block (0.01 s), --benchmark_filter the
+// benchmarks that run; --benchmark_format=json
 // prints the JSON instead of the table, --benchmark_out=FILE writes it.
 #pragma once
 

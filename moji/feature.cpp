@@ -1,5 +1,7 @@
 // MOJI, feature half: everything here reads the drawing back from the screen,
-// where it lives; nothing of it is kept between calls.
+// where it lives; nothing of it is kept between calls. An area is read once,
+// into bits (inkbits.cpp), and its box, probes and spreads are counted from
+// them; what the bits cannot hold is read pixel by pixel.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -10,8 +12,8 @@
 
 #include "graphics.h"
 #include "moji.h"
-#include "mojidetail.h"
 #include "inkbits.h"
+#include "mojidetail.h"
 #include "mouselib.h"
 
 namespace {
@@ -66,10 +68,15 @@ struct ScreenInk {
     bool at(int x, int y) const { return IsInk(x, y, ink); }
 };
 
-// The probe's pixels, in order from (sx, sy): the segment put in the
-// direction of its longer side, one pixel a step along it.
-template <class Ink, class Visit>
-int Segment(const Ink& ink, int sx, int sy, int ex, int ey, Visit visit) {
+// The probe walked one pixel a step along its longer side.
+int Runs(const ScreenInk& ink, int sx, int sy, int ex, int ey) {
+    int runs = 0;
+    bool inRun = false;
+    auto visit = [&](int x, int y) {
+        const bool on = ink.at(x, y);
+        runs += on && !inRun;
+        inRun = on;
+    };
     // The machine forms the interpolation's product in 32 bits; carrying the
     // quotient and remainder along gives the same pixels for any pair of
     // 16-bit end points, without a product that could overflow.
@@ -80,19 +87,9 @@ int Segment(const Ink& ink, int sx, int sy, int ex, int ey, Visit visit) {
         std::swap(sy, ey);
     }
     if (steep)
-        Walk(sx, int64_t(ex) - sx, int64_t(ey) - sy, [&](int x, int t) { visit(ink.at(x, sy + t)); });
+        Walk(sx, int64_t(ex) - sx, int64_t(ey) - sy, [&](int x, int t) { visit(x, sy + t); });
     else
-        Walk(sy, int64_t(ey) - sy, int64_t(ex) - sx, [&](int y, int t) { visit(ink.at(sx + t, y)); });
-    return 1;
-}
-
-int Runs(const ScreenInk& ink, int sx, int sy, int ex, int ey) {
-    int runs = 0;
-    bool inRun = false;
-    Segment(ink, sx, sy, ex, ey, [&](bool on) {
-        runs += on && !inRun;
-        inRun = on;
-    });
+        Walk(sy, int64_t(ey) - sy, int64_t(ex) - sx, [&](int y, int t) { visit(sx + t, y); });
     return runs;
 }
 
@@ -251,22 +248,13 @@ Box ColumnScan(int sx, int sy, int ex, int ey, int ink) {
 // The column scan's box from the area's bits, for an area of some height:
 // all its ink lies between the leftmost and rightmost ink columns, so the
 // lowest ink row is its bottom, and the box is that of every ink pixel,
-// found from each row's first and last set bit.
+// which the reading found: its top and bottom are the first and last rows
+// with ink, its left and right edges the first and last bits of all rows
+// put together.
 Box BitBox(const InkBits& ink) {
-    Box b{ink.x1, ink.y1, ink.x0, ink.y0};
-    bool found = false;
+    if (!ink.inked) return {ink.x1, ink.y1, ink.x0, ink.y0};
     const int last = ink.x1 - ink.x0;
-    for (int y = ink.y0; y <= ink.y1; ++y) {
-        const uint64_t* row = ink.row(y);
-        const int f = FirstSet(row, 0, last);
-        if (f > last) continue;
-        if (!found) b.top = y;
-        found = true;
-        b.bottom = y;
-        b.left = std::min(b.left, ink.x0 + f);
-        b.right = std::max(b.right, ink.x0 + LastSet(row, f, last));
-    }
-    return b;
+    return {ink.x0 + FirstSet(ink.columns, 0, last), ink.firstInk, ink.x0 + LastSet(ink.columns, 0, last), ink.lastInk};
 }
 
 }  // namespace
@@ -286,10 +274,16 @@ void GetFeature(int sx, int sy, int ex, int ey, int16_t* data) {
     b.right = std::min(b.right + margin, ex);
     b.bottom = std::min(b.bottom + margin, ey);
     const Quarter q(b.left, b.top, b.right, b.bottom);
-    if (read && q.inside(bits))
+    if (read && q.inside(bits)) {
+        // The features' pixels were read with the box's; the pointer is
+        // hidden and shown again around them as MakeData does, so that the
+        // mouse driver sees the same calls.
+        mouseoff();
         Features(bits, q, sy, ey, data);
-    else
+        mouseon();
+    } else {
         MakeData(b.left, b.top, b.right, b.bottom, sy, ey, data);
+    }
 }
 
 namespace {
@@ -316,22 +310,22 @@ bool ColumnHasInk(int x, int sy, int ey, int ink) {
 // character is cut.
 struct Columns {
     int sx, sy, ey, ink;
-    bool read = false;
-    uint64_t ink_[INK_BITS_MAX_SIDE / 64] = {};
+    bool inBits = false;
+    uint64_t probed[INK_BITS_MAX_SIDE / 64] = {};  // bit x - sx: column x has ink
 
-    Columns(int sx_, int sy_, int ex, int ey_, int ink_colour) : sx(sx_), sy(sy_), ey(ey_), ink(ink_colour) {
+    Columns(int sx, int sy, int ex, int ey, int ink) : sx(sx), sy(sy), ey(ey), ink(ink) {
         if (sx > ex || long(ex) - sx >= INK_BITS_MAX_SIDE) return;
-        read = true;
+        inBits = true;
         uint64_t row[INK_BITS_MAX_SIDE / 64];
         const int words = (ex - sx) / 64 + 1;
         for (int y = sy; y <= ey; y += 3) {
             ReadInkRow(sx, ex, y, ink, row);
-            for (int w = 0; w < words; ++w) ink_[w] |= row[w];
+            for (int w = 0; w < words; ++w) probed[w] |= row[w];
         }
     }
     bool has(int x) const {
-        if (!read) return ColumnHasInk(x, sy, ey, ink);
-        return (ink_[(x - sx) >> 6] >> ((x - sx) & 63)) & 1;
+        if (!inBits) return ColumnHasInk(x, sy, ey, ink);
+        return (probed[(x - sx) >> 6] >> ((x - sx) & 63)) & 1;
     }
 };
 

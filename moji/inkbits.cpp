@@ -6,8 +6,10 @@
 
 // GCC 12's AVX-512 intrinsics start some results from a lane left undefined
 // on purpose, and then warn that it may be used.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,7 +42,9 @@ void PixelsToBits(int x0, int x1, int y, int ink, uint64_t* words) {
 
 // Each Rows* kernel sets the bits of `rows` rows of n bytes from p (rows
 // `stride` bytes apart) into rows of words `words` apart, every word
-// written, so that the bits past n are 0.
+// written, so that the bits past n are 0. In the same pass it notes the
+// first and last rows with ink and puts all rows' words together, which is
+// where the drawing's box is.
 struct Rect {
     const uint8_t* p;
     std::ptrdiff_t stride;
@@ -48,44 +52,77 @@ struct Rect {
     uint8_t ink;
     uint64_t* out;
     int words;
+    uint64_t* columns;      // words, cleared before
+    int first = -1, last = -1;  // rows from 0
 };
 
-void RowsPlain(const Rect& r) {
+void Seen(Rect& r, int y, uint64_t any) {
+    if (!any) return;
+    if (r.first < 0) r.first = y;
+    r.last = y;
+}
+
+void RowsPlain(Rect& r) {
     for (int y = 0; y < r.rows; ++y) {
         const uint8_t* row = r.p + y * r.stride;
         uint64_t* out = r.out + y * r.words;
-        for (int w = 0; w < r.words; ++w) out[w] = 0;
-        for (int i = 0; i < r.n; ++i) out[i >> 6] |= uint64_t(row[i] == r.ink) << (i & 63);
+        uint64_t any = 0;
+        for (int w = 0; w < r.words; ++w) {
+            uint64_t v = 0;
+            for (int i = 64 * w; i < std::min(r.n, 64 * w + 64); ++i) v |= uint64_t(row[i] == r.ink) << (i & 63);
+            out[w] = v;
+            r.columns[w] |= v;
+            any |= v;
+        }
+        Seen(r, y, any);
     }
 }
 
 #ifdef INK_BITS_X86
-void RowsSSE2(const Rect& r) {
+void RowsSSE2(Rect& r) {
     const __m128i k = _mm_set1_epi8(char(r.ink));
     for (int y = 0; y < r.rows; ++y) {
         const uint8_t* row = r.p + y * r.stride;
         uint64_t* out = r.out + y * r.words;
-        for (int w = 0; w < r.words; ++w) out[w] = 0;
-        int i = 0;
-        for (; i + 16 <= r.n; i += 16) {
-            const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(row + i)), k)));
-            out[i >> 6] |= uint64_t(m) << (i & 63);
+        uint64_t any = 0;
+        for (int w = 0; w < r.words; ++w) {
+            uint64_t v = 0;
+            int i = 64 * w;
+            const int end = std::min(r.n, i + 64);
+            for (; i + 16 <= end; i += 16)
+                v |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(row + i)), k)))) << (i & 63);
+            for (; i < end; ++i) v |= uint64_t(row[i] == r.ink) << (i & 63);
+            out[w] = v;
+            r.columns[w] |= v;
+            any |= v;
         }
-        for (; i < r.n; ++i) out[i >> 6] |= uint64_t(row[i] == r.ink) << (i & 63);
+        Seen(r, y, any);
     }
 }
 
 // A masked load reads none of the bytes it leaves out, so the row's last
 // word needs no care at the end of the picture.
-__attribute__((target("avx512f,avx512bw"))) void RowsAVX512(const Rect& r) {
+__attribute__((target("avx512f,avx512bw"))) void RowsAVX512(Rect& r) {
     const __m512i k = _mm512_set1_epi8(char(r.ink));
     const int whole = r.n / 64;
     const __mmask64 tail = (__mmask64(1) << (r.n & 63)) - 1;
     for (int y = 0; y < r.rows; ++y) {
         const uint8_t* row = r.p + y * r.stride;
         uint64_t* out = r.out + y * r.words;
-        for (int w = 0; w < whole; ++w) out[w] = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(row + 64 * w), k);
-        if (tail) out[whole] = _mm512_mask_cmpeq_epi8_mask(tail, _mm512_maskz_loadu_epi8(tail, row + 64 * whole), k);
+        uint64_t any = 0;
+        for (int w = 0; w < whole; ++w) {
+            const uint64_t v = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(row + 64 * w), k);
+            out[w] = v;
+            r.columns[w] |= v;
+            any |= v;
+        }
+        if (tail) {
+            const uint64_t v = _mm512_mask_cmpeq_epi8_mask(tail, _mm512_maskz_loadu_epi8(tail, row + 64 * whole), k);
+            out[whole] = v;
+            r.columns[whole] |= v;
+            any |= v;
+        }
+        Seen(r, y, any);
     }
 }
 #endif
@@ -176,7 +213,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
 #endif
 
 struct Kernel {
-    void (*rows)(const Rect&);
+    void (*rows)(Rect&);
     int (*runs)(const uint64_t*, const Steps&);
 };
 
@@ -191,7 +228,8 @@ const Kernel* KernelOf(InkKernel k) {
     case InkKernel::plain: return &PLAIN;
 #ifdef INK_BITS_X86
     case InkKernel::sse2: return &SSE2;
-    case InkKernel::avx512: return __builtin_cpu_supports("avx512bw") ? &AVX512 : nullptr;
+    case InkKernel::avx512:
+        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") ? &AVX512 : nullptr;
 #endif
     default: return nullptr;
     }
@@ -231,16 +269,33 @@ bool InMemory(int x0, int y0, int x1, int y1, int ink) {
 #endif
 }
 
-void Read(int x0, int y0, int x1, int y1, int ink, uint64_t* out, int words) {
+alignas(64) uint64_t Columns[MAX_WORDS];
+
+// Reads the rectangle into out (rows `words` apart), and its ink's rows
+// and columns into seen.
+void Read(int x0, int y0, int x1, int y1, int ink, uint64_t* out, int words, InkBits& seen) {
+    Rect r{nullptr, ROW_BYTES, x1 - x0 + 1, y1 - y0 + 1, uint8_t(ink), out, words, Columns};
+    std::memset(Columns, 0, sizeof(uint64_t) * size_t(words));
     if (InMemory(x0, y0, x1, y1, ink)) {
-        The().rows({PictureRow(y0) + x0, ROW_BYTES, x1 - x0 + 1, y1 - y0 + 1, uint8_t(ink), out, words});
-        return;
+        r.p = PictureRow(y0) + x0;
+        The().rows(r);
+    } else {
+        for (int y = y0; y <= y1; ++y) {
+            uint64_t* row = out + (y - y0) * words;
+            std::memset(row, 0, sizeof(uint64_t) * size_t(words));
+            PixelsToBits(x0, x1, y, ink, row);
+            uint64_t any = 0;
+            for (int w = 0; w < words; ++w) {
+                Columns[w] |= row[w];
+                any |= row[w];
+            }
+            Seen(r, y - y0, any);
+        }
     }
-    for (int y = y0; y <= y1; ++y) {
-        uint64_t* row = out + (y - y0) * words;
-        std::memset(row, 0, sizeof(uint64_t) * size_t(words));
-        PixelsToBits(x0, x1, y, ink, row);
-    }
+    seen.columns = Columns;
+    seen.inked = r.first >= 0;
+    seen.firstInk = y0 + r.first;
+    seen.lastInk = y0 + r.last;
 }
 
 }  // namespace
@@ -251,12 +306,15 @@ bool InkBitsUse(InkKernel k) {
     return chosen != nullptr;
 }
 
-void ReadInkRow(int x0, int x1, int y, int ink, uint64_t* words) { Read(x0, y, x1, y, ink, words, (x1 - x0) / 64 + 1); }
+void ReadInkRow(int x0, int x1, int y, int ink, uint64_t* words) {
+    InkBits seen;
+    Read(x0, y, x1, y, ink, words, (x1 - x0) / 64 + 1, seen);
+}
 
 bool ReadInkBits(int x0, int y0, int x1, int y1, int ink, InkBits& out) {
     if (x0 > x1 || y0 > y1 || long(x1) - x0 >= INK_BITS_MAX_SIDE || long(y1) - y0 >= INK_BITS_MAX_SIDE) return false;
     out = {x0, y0, x1, y1, (x1 - x0) / 64 + 1, Store};
-    Read(x0, y0, x1, y1, ink, Store, out.stride);
+    Read(x0, y0, x1, y1, ink, Store, out.stride, out);
     return true;
 }
 

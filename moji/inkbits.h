@@ -10,6 +10,11 @@ struct InkBits {
     int x0, y0, x1, y1;  // the rectangle, both corners in it
     int stride;
     const uint64_t* bits;
+    // Found in the same reading: every row's words put together (bit c set
+    // when column x0 + c has ink), and the first and last rows with ink.
+    const uint64_t* columns = nullptr;
+    bool inked = false;
+    int firstInk = 0, lastInk = 0;
 
     bool covers(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
     const uint64_t* row(int y) const { return bits + (y - y0) * stride; }

@@ -86,7 +86,8 @@ void MakeData(int sx, int sy, int ex, int ey, int TopY, int BottomY, int16_t* da
 
 // A line of characters as the line reader cuts it, in order from the left:
 // each character's feature vector (taken over its window and the line's full
-// height), and each wide gap.
+// height), and each wide gap. The line's probe columns are all looked at
+// before the first call.
 struct LineCut {
     virtual ~LineCut() = default;
     virtual void character(const int16_t* data) = 0;

@@ -11,7 +11,9 @@
 
 // GCC 12's AVX-512 intrinsics start some results from a lane left undefined
 // on purpose, and then warn that it may be used.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <algorithm>
 #include <cstdlib>
