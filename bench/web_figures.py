@@ -58,16 +58,21 @@ def idle_share(page, url, seconds=10):
     return 100 * (cpu_seconds(pids) - c0) / (time.time() - t0), len(pids)
 
 
+def first_pictures(page, loads=5):
+    """The time from load to the first picture of each of LOADS loads, sorted."""
+    firsts = []
+    for _ in range(loads):
+        page.open()
+        page.wait_for("the first picture", "return Module.talmFrames > 0")
+        firsts.append(page.js("return Module.talmFirstFrame"))
+    return sorted(firsts)
+
+
 def phone(web, m):
     page = Page(web, m, tempfile.mkdtemp(prefix="talm-fig-"))
     try:
         page.emulate(390, 844, True)
-        firsts = []
-        for _ in range(5):
-            page.open()
-            page.wait_for("the first picture", "return Module.talmFrames > 0")
-            firsts.append(page.js("return Module.talmFirstFrame"))
-        firsts.sort()
+        firsts = first_pictures(page)
         time.sleep(0.5)
         scale = page.js("return Module.talmFit")
         left, top, right, bottom, vw, vh = page.rect("screen")
@@ -96,12 +101,7 @@ def main():
         sizes = {e: os.path.getsize(os.path.join(web, m + e)) for e in (".wasm", ".js")}
         page = Page(web, m, tempfile.mkdtemp(prefix="talm-fig-"))
         try:
-            firsts = []
-            for _ in range(5):
-                page.open()
-                page.wait_for("the first picture", "return Module.talmFrames > 0")
-                firsts.append(page.js("return Module.talmFirstFrame"))
-            firsts.sort()
+            firsts = first_pictures(page)
             idle, n = idle_share(page, page.url)
             blank, _ = idle_share(page, "about:blank")
         finally:
