@@ -67,6 +67,11 @@ static int MatchBottum1(EventType*)
     return 0;
 }
 
+// Characters "Ok" could not teach in this run, the table being full.
+static int Untaught = 0;
+
+int UntaughtCount() { return Untaught; }
+
 static int registBottum1(EventType* evt)
 {
     if (evt->code == EV_END) {
@@ -165,7 +170,12 @@ static int RegBoardProc(EventType* evt)
     if (RegOk.FreeMoment()) {
         CHR_FEATURE data;
         FeaturesOf(RegImage1, data);  // the copy yields the drawing's own vector
-        CharRegister(CharSet[cy][cx], data);
+        // A full table teaches nothing: say so, rather than let "Ok" pass
+        // for taught.
+        if (CharRegister(CharSet[cy][cx], data) != 0) {
+            ++Untaught;
+            Message("Table Full");
+        }
         DeleteActiveObj();
     } else if (RegCancel.FreeMoment()) {
         DeleteActiveObj();

@@ -23,6 +23,10 @@ static void Banner()
         dos::printf("The characters taught in this run could not be saved.\n");
         dos::printf("Writing %s failed.\n", dos::truename(DataFile.c_str()).c_str());
     }
+    if (const int n = UntaughtCount(); n > 0) {
+        Color(12);
+        dos::printf("%d character%s could not be taught: the table holds %d at most.\n", n, n == 1 ? "" : "s", CHR_MAX);
+    }
     Color(7);
 }
 

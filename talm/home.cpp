@@ -12,8 +12,8 @@ namespace talm {
 
 namespace {
 
-// The file of the running program itself: argv[0] may already be the name
-// the machine handed it in the user's data folder.
+// The file of the running program itself, however it was started (argv[0]
+// may be a bare name found through PATH).
 std::string OwnFile() {
     char buf[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -27,10 +27,13 @@ std::string DefaultData() {
     const std::string here = "chrdata.tal";
     struct stat st;
     if (::lstat(here.c_str(), &st) == 0) return here;
-    const std::string self = OwnFile();
-    if (self.empty() || dos::folder_writable(self.c_str())) return here;
-    const std::string folder = dos::user_data_folder();
-    return folder.empty() ? here : folder + "/chrdata.tal";
+    std::string self = OwnFile();
+    if (self.empty()) return here;
+    // The boards' own rule, the folder made if missing: teach and add may
+    // make the file there before any board has run.
+    const std::string given = dos::path_for_user(self.data());
+    if (given == self) return here;
+    return given.substr(0, given.find_last_of('/')) + "/chrdata.tal";
 }
 
 }  // namespace talm

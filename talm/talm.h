@@ -62,8 +62,8 @@ bool SaveTable(const std::string& path, std::string* error);
 
 // The data file when --data is not given: chrdata.tal in the current folder
 // when there is one there; else, for a talm installed where the user cannot
-// write, the file the installed boards keep in the user's data folder; else
-// chrdata.tal in the current folder.
+// write, the file the installed boards keep in the user's data folder (the
+// folder made if missing); else chrdata.tal in the current folder.
 std::string DefaultData();
 
 int List(const Args& a);

@@ -160,6 +160,32 @@ TEST(AccelaMode, GraphicsOnHooksTheConsoleAndOffGivesItBack) {
     EXPECT_EQ(dos::getvect(0x29), before);
 }
 
+// Without the board, or with a board whose resident driver does not answer
+// as "$GA-1024", the library does not start: result -11, "GA Error", no
+// console hook, graphics off.
+TEST(AccelaMode, NoBoardOrNoDriverIsGaErrorAndLeavesTheConsoleAlone) {
+    for (pc98::GaInstall g : {pc98::GaInstall::missing, pc98::GaInstall::nodriver}) {
+        pc98::reset();
+        pc98::install_ga(g);
+        dos::set_host(nullptr);
+        auto before = dos::getvect(0x29);
+        int driver = DETECT, mode = 0;
+        initgraph(&driver, &mode, "");
+        EXPECT_EQ(graphresult(), -11);
+        EXPECT_STREQ(grapherrormsg(graphresult()), "GA Error");
+        EXPECT_EQ(ACCELA_mode(), 0);
+        EXPECT_EQ(dos::getvect(0x29), before);
+        EXPECT_FALSE(pc98::board().on);
+        closegraph();
+        pc98::install_ga(pc98::GaInstall::installed);
+    }
+    pc98::reset();
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(graphresult(), grOk);
+    closegraph();
+}
+
 TEST(AccelaMode, SineTable) {
     struct Case {
         int a;

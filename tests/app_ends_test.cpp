@@ -280,6 +280,51 @@ TEST_P(Ends, Script_BadScriptsAreRefusedWithStatus2) {
     EXPECT_NE(std::string::npos, res.err.find("not a regular file")) << res.err;
 }
 
+// The script's bounds: a byte-order mark is passed over, a file past 256 MiB
+// and a line past 64 KiB are refused with a message before anything runs,
+// and every machine setting is checked as it is without a script.
+TEST_P(Ends, Script_BoundsAndSettingsAreTheSameForEveryScript) {
+    {
+        Ocrat r(GetParam());
+        const e2e::Result res = r.go("\xEF\xBB\xBFwait 10\nsnap start.png\n" + std::string(TEACH_T) + EXIT1);
+        EXPECT_EQ(0, res.status) << res.err;
+        EXPECT_TRUE(e2e::exists(r.dir + "/start.png"));
+        EXPECT_EQ(1, Lines(r.data()));
+    }
+    {
+        Ocrat r(GetParam());
+        e2e::write_file(r.dir + "/run.talm", "wait 10\n");
+        ASSERT_EQ(0, truncate((r.dir + "/run.talm").c_str(), (256L << 20) + 1));  // no disk taken: a hole
+        const e2e::Result res = r.l.run();
+        EXPECT_EQ(2, res.status);
+        EXPECT_EQ(r.dir + "/run.talm: the script is larger than 256 MiB\n", res.err);
+    }
+    {
+        Ocrat r(GetParam());
+        const e2e::Result res = r.go("wait 10\n# " + std::string(65536, 'x') + "\n");
+        EXPECT_EQ(2, res.status);
+        EXPECT_EQ(r.dir + "/run.talm:2: the line is longer than 65536 bytes\n", res.err);
+    }
+    struct Setting {
+        const char* env;
+        const char* says;
+    } settings[] = {
+        {"TALM_SCALE=0", "TALM_SCALE=0: expected a whole number from 1 to 16\n"},
+        {"TALM_SCALE=x", "TALM_SCALE=x: expected a whole number from 1 to 16\n"},
+        {"TALM_MOUSE_CAPTURE=grab", "TALM_MOUSE_CAPTURE=grab: expected onclick or seamless\n"},
+        {"TALM_MOUSE=serial", "TALM_MOUSE=serial: expected "},
+    };
+    for (const Setting& c : settings) {
+        SCOPED_TRACE(c.env);
+        Ocrat r(GetParam());
+        r.l.env.push_back(c.env);
+        const e2e::Result res = r.go(std::string(TEACH_T) + EXIT1);
+        EXPECT_EQ(2, res.status);
+        EXPECT_EQ(0u, res.err.find(c.says)) << res.err;
+        EXPECT_FALSE(r.has_data());
+    }
+}
+
 #ifdef TALM_OCR98
 // A run with standard output and error on one terminal, as a person starts
 // it: everything the terminal received, and the status. `signal` is sent once

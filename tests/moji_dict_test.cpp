@@ -482,6 +482,19 @@ TEST_F(Dict, SaveThroughALinkReplacesWhatItPointsAt) {
     EXPECT_EQ(Bytes(), T_LINE + N_LINE);
 }
 
+// A link to a file not made yet (a second program's folder linked to the
+// first's data file before anything was taught): the save makes the file
+// where the link points.
+TEST_F(Dict, SaveThroughALinkToNoFileYetMakesItWhereItPoints) {
+    const fs::path real = dir / "real.tal";
+    fs::create_symlink(real, file());
+    EXPECT_EQ(LoadCHR(), 1);
+    Teach('N', Filled(1));
+    ASSERT_EQ(SaveCHR(), 0);
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(Bytes(), N_LINE);
+}
+
 TEST_F(Dict, SaveKeepsTheFilesPermissions) {
     Write(T_LINE);
     fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);

@@ -115,6 +115,33 @@ TEST(Ocr98, OutputToATerminalDuringGraphicsIsTheBoardsConsole) {
     EXPECT_EQ("beep 2000 Hz 50 ms\nbeep 2000 Hz 50 ms\n", o.log());
 }
 
+// No GA board, or no resident driver on it: the environment's failure
+// message reaches the text screen (no console hook took it, even on a
+// terminal), nothing is shown, and the program ends with status 1.
+TEST(Ocr98, WithoutTheBoardOrItsDriverGraphicsFailOnTheTextScreen) {
+    for (const char* ga : {"missing", "nodriver"}) {
+        for (bool tty : {false, true}) {
+            SCOPED_TRACE(std::string(ga) + (tty ? " on a terminal" : " to a file"));
+            Session o(OCR98, std::string("ga-") + ga);
+            e2e::write_file(o.dir + "/run.talm", "snap start.png\n");
+            std::vector<std::string> env = o.env("run.talm");
+            env.push_back(std::string("TALM_GA=") + ga);
+            const e2e::Result r = tty ? e2e::run_tty(o.program(), o.dir, env) : e2e::run(o.program(), o.dir, env);
+            EXPECT_EQ(1, r.status) << r.err;
+            EXPECT_NE(std::string::npos, r.out.find("Graphics Error\a")) << r.out;
+            EXPECT_EQ(std::string::npos, r.out.find("closed.")) << r.out;
+            EXPECT_FALSE(e2e::exists(o.dir + "/start.png"));
+        }
+    }
+    Session o(OCR98, "ga-bad");
+    e2e::write_file(o.dir + "/run.talm", "snap start.png\n");
+    std::vector<std::string> env = o.env("run.talm");
+    env.push_back("TALM_GA=gone");
+    const e2e::Result r = e2e::run(o.program(), o.dir, env);
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("TALM_GA=gone: expected installed, missing or nodriver\n", r.err);
+}
+
 TEST(Ocr98, StartsWithTheBoardsWhereOcratHasThem) {
     Session at(OCRAT, "start"), pc(OCR98, "start");
     EXPECT_EQ(0, at.run("snap start.png\n").status);

@@ -18,8 +18,10 @@ foreach(machine at 98)
 endforeach()
 
 # The random soak, a few thousand steps; tests/soak/soak.py runs longer ones.
+# A second program replays each session at once onto the same data file.
 add_test(NAME soak_ocrat COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/soak/soak.py
-         --watched $<TARGET_FILE:ocrat_watched> --twin $<TARGET_FILE:ocrat> --seed 7 --steps 2500 --runs 2)
+         --watched $<TARGET_FILE:ocrat_watched> --twin $<TARGET_FILE:ocrat> --partner $<TARGET_FILE:ocrat_watched>
+         --seed 7 --steps 2500 --runs 2)
 set_tests_properties(soak_ocrat PROPERTIES TIMEOUT 600)
 
 # X and SDL keep allocations until exit: leak reports there are not ours.
@@ -32,5 +34,6 @@ set_tests_properties(app98_window_signals PROPERTIES ENVIRONMENT "ASAN_OPTIONS=d
 # The same soak on ocr98: its boards stand where ocrat's do, on a 1024 by 768
 # screen.
 add_test(NAME soak_ocr98 COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/soak/soak.py --machine ocr98
-         --watched $<TARGET_FILE:ocr98_watched> --twin $<TARGET_FILE:ocr98> --seed 8 --steps 2500 --runs 2)
+         --watched $<TARGET_FILE:ocr98_watched> --twin $<TARGET_FILE:ocr98> --partner $<TARGET_FILE:ocr98_watched>
+         --seed 8 --steps 2500 --runs 2)
 set_tests_properties(soak_ocr98 PROPERTIES TIMEOUT 600)

@@ -2,10 +2,12 @@
 // and on images cut from ocrat's own snapshots.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <cstdlib>
 #include <sstream>
@@ -235,7 +237,9 @@ void AgreesWithTheLoader(const std::string& dir, const std::string& text, const 
     ASSERT_EQ(0, l.status) << l.err;
     EXPECT_EQ(loads, Listed(l.out)) << l.out;
     // An entry written as the engine writes it is no damaged line, whatever its end.
-    if (whole_lines) EXPECT_EQ(std::string::npos, l.out.find("read as shown")) << l.out;
+    if (whole_lines) {
+        EXPECT_EQ(std::string::npos, l.out.find("read as shown")) << l.out;
+    }
     for (std::size_t n = 1; n <= loads.size(); ++n) {
         e2e::write_file(path, text);
         const Output r = Talm(dir, "remove " + std::to_string(n));
@@ -275,6 +279,63 @@ TEST(TalmLines, ListAndRemoveNumberTheEntriesTheBoardsLoadWhateverTheLineEnds) {
         std::string text;
         for (int i = 0, n = 2 + int(rng() % 5); i < n; ++i) text += *lines[rng() % 4] + ends[rng() % 6];
         AgreesWithTheLoader(dir, text, "random file " + std::to_string(k), false);
+    }
+}
+
+// What stands in a file's place and is no regular file is refused at once by
+// every command, as the boards refuse it: never a hang on a fifo nor a read
+// of /dev/zero without end. Each run has a time limit of its own.
+TEST(TalmInputs, AFifoOrADeviceIsRefusedAtOnceByEveryCommand) {
+    const std::string dir = e2e::fresh_dir("talm-fifo");
+    ASSERT_EQ(0, mkfifo((dir + "/fifo").c_str(), 0644));
+    e2e::write_file(dir + "/chrdata.tal", Line("a", 1));
+    for (const char* bad : {"fifo", "/dev/zero"}) {
+        const std::string b = bad;
+        const std::string commands[] = {"list --data " + b, "remove --data " + b + " 1",
+                                        "read --data " + b + " x.png", "read " + b};
+        for (const std::string& c : commands) {
+            const Output r = Talm(dir, "--help >/dev/null; timeout 20 '" TALM_TALM "' " + c);
+            EXPECT_EQ(1, r.status) << c << ": " << r.err;
+            EXPECT_NE(std::string::npos, r.err.find(b + ": cannot read the")) << c << ": " << r.err;
+            EXPECT_NE(std::string::npos, r.err.find("(not a regular file)")) << c << ": " << r.err;
+        }
+    }
+    EXPECT_EQ(Line("a", 1), e2e::read_file(dir + "/chrdata.tal"));
+}
+
+// remove replaces the file as the boards save it, and fails as they do:
+// a read-only file stays, a file size limit is a failed write with a message
+// and no new file left beside it.
+TEST(TalmRemove, AFileItMayNotReplaceStaysAsItWasAndItSaysSo) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += Line(i % 2 ? "a" : "b", i);
+    struct Case {
+        const char* what;
+        const char* prefix;  // before the command
+        bool read_only;
+    } cases[] = {
+        {"a read-only file", "", true},
+        {"a file size limit", "ulimit -f 1; ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = e2e::fresh_dir("talm-remove-fail");
+        const std::string path = dir + "/chrdata.tal";
+        e2e::write_file(path, text);
+        if (c.read_only) {
+            ASSERT_EQ(0, chmod(path.c_str(), 0444));
+        }
+        const Output r = Talm(dir, std::string("--help >/dev/null; ") + c.prefix + "'" TALM_TALM "' remove 1");
+        EXPECT_EQ(1, r.status) << r.err;
+        EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("chrdata.tal: ")) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_EQ(text, e2e::read_file(path));
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name == "chrdata.tal" || name == "chrdata.tal.lock" || name == "talm.out" || name == "talm.err")
+                << name;
+        }
     }
 }
 

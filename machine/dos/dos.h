@@ -122,8 +122,9 @@ int setmode(FILE* f, bool binary);
 // counts two), exact when the stream has no buffer of its own (setvbuf
 // _IONBF); for any other stream its ftell.
 long disk_offset(FILE* f);
-// Whether anything is there by that name (DOS: get file attributes): 1 yes,
-// 0 no such file, -1 the host cannot tell (an I/O error, no way to look).
+// Whether anything is there by that name (DOS: get file attributes), a link
+// followed: 1 yes, 0 no such file, -1 the host cannot tell (an I/O error, no
+// way to look).
 int file_exists(const char* path);
 // The full path of a file, whether or not it exists (DOS: TRUENAME).
 std::string truename(const char* path);

@@ -226,8 +226,9 @@ std::string beside(const std::string& file, const std::string& name) {
 }
 
 int file_exists(const char* path) {
+    // A link is followed: one to a file not made yet names no file.
     struct stat st;
-    if (::lstat(path, &st) == 0) return 1;
+    if (::stat(path, &st) == 0) return 1;
     return errno == ENOENT ? 0 : -1;
 }
 
@@ -254,11 +255,20 @@ bool target_of(const char* path, std::string* target) {
     *target = path;
     if (::lstat(path, &st) != 0) return errno == ENOENT;
     if (!S_ISLNK(st.st_mode)) return true;
-    char* real = ::realpath(path, nullptr);
-    if (!real) return false;
-    *target = real;
-    std::free(real);
-    return true;
+    if (char* real = ::realpath(path, nullptr)) {
+        *target = real;
+        std::free(real);
+        return true;
+    }
+    if (errno != ENOENT) return false;
+    // A link to a file not made yet: the save makes it where the link points.
+    std::string to(std::size_t(st.st_size) + 1, '\0');
+    const ssize_t n = ::readlink(path, to.data(), to.size());
+    if (n <= 0 || std::size_t(n) >= to.size()) return false;
+    to.resize(std::size_t(n));
+    *target = to[0] == '/' ? to : beside(path, to);
+    struct stat tst;
+    return ::lstat(target->c_str(), &tst) != 0 && errno == ENOENT;
 }
 
 // The new file of a replace: "NAME.newPID-N" beside NAME.

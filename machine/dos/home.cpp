@@ -50,7 +50,11 @@ char* volatile given_path = nullptr;  // kept for the program's whole life
 
 std::string user_data_folder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/talm";
+    if (xdg && xdg[0] == '/') {
+        std::string folder = xdg;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();  // the path shown on a failed save
+        return (folder == "/" ? "" : folder) + "/talm";
+    }
     const std::string home = home_folder();
     if (home.empty()) return "";
     return home + "/.local/share/talm";

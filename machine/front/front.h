@@ -53,16 +53,29 @@ struct Step {
 // each of the steps they expand into).
 constexpr std::size_t MAX_STEPS = std::size_t(1) << 24;
 
+// A script file larger than this is refused; so is a line longer than MAX_LINE.
+constexpr long MAX_SCRIPT_BYTES = 256L << 20;
+constexpr std::size_t MAX_LINE = 65536;
+
 struct Script {
     std::string file;
     std::vector<Step> steps;
+    // A loaded script keeps its text and turns it into steps a line at a time
+    // as the replay comes to it (more_steps): `at` is where the next line
+    // starts, `number` the number of the last line read.
+    std::string text;
+    std::size_t at = 0;
+    int number = 0;
 };
 
-// Reads and checks a whole script. On the first bad line, false with
-// "FILE:LINE: message" in *error.
+// Reads and checks a whole script into its steps. On the first bad line,
+// false with "FILE:LINE: message" in *error.
 bool parse_script(const std::string& text, const std::string& file, const Machine& m, Script* out,
                   std::string* error);
+// Reads and checks a whole script file, keeping its text for more_steps.
 bool load_script(const std::string& file, const Machine& m, Script* out, std::string* error);
+// Appends the steps of the next line that has any; false at the end.
+bool more_steps(Script* s, const Machine& m);
 
 // ---- snapshots --------------------------------------------------------------------
 

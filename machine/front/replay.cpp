@@ -59,6 +59,7 @@ private:
 
     // Takes the next step if this poll suits it; true when input was given.
     bool step(bool keyboard) {
+        if (next_ == s_.steps.size() && more()) return step(keyboard);
         if (next_ == s_.steps.size()) {
             if (let_go()) return step(keyboard);
             if (!closing_) begin_close();
@@ -96,6 +97,19 @@ private:
         since_ = 0;
         checks_ = 0;
         return true;
+    }
+
+    // The steps of the script's next line, in place of those taken.
+    bool more() {
+        if (s_.text.empty()) return false;
+        std::vector<Step> last;
+        if (!s_.steps.empty()) last.push_back(s_.steps.back());
+        s_.steps.clear();
+        next_ = 0;
+        if (more_steps(&s_, m_)) return true;
+        s_.steps = last;  // the script's last step, for its close
+        next_ = s_.steps.size();
+        return false;
     }
 
     // A program that never reads a device (no mouse driver, say) still gets

@@ -156,42 +156,95 @@ void command(Script* s, const Line& l, const Machine& m) {
 
 }  // namespace
 
+namespace {
+
+// The script's text from its start: a UTF-8 byte-order mark (an editor's) is
+// passed over, as the data file's reader passes over it.
+std::size_t text_start(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
+
+// Reads the line at s->at and appends its steps. False with the error, or at
+// the end (*done).
+bool read_line(Script* s, const Machine& m, std::string* error, bool* done) {
+    *done = s->at >= s->text.size();
+    if (*done) return true;
+    std::size_t end = s->text.find('\n', s->at);
+    if (end == std::string::npos) end = s->text.size();
+    const int number = ++s->number;
+    std::string raw = s->text.substr(s->at, std::min(end - s->at, MAX_LINE + 1));
+    s->at = end + 1;
+    try {
+        if (raw.size() > MAX_LINE) throw Bad{"the line is longer than " + std::to_string(MAX_LINE) + " bytes"};
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        plain_text(raw);
+        Line l{s->file, number, split(raw), {}};
+        if (l.words.empty() || l.words[0][0] == '#') return true;
+        std::size_t start = raw.find(l.words[0]) + l.words[0].size();
+        std::size_t text_at = raw.find_first_not_of(" \t", start);
+        if (text_at != std::string::npos) l.rest = raw.substr(text_at);
+        command(s, l, m);
+    } catch (const Bad& b) {
+        *error = s->file + ":" + std::to_string(number) + ": " + b.message;
+        return false;
+    }
+    return true;
+}
+
+// Checks every line of s->text (steps counted, not kept) and leaves s at its
+// start again.
+bool check_all(Script* s, const Machine& m, std::string* error) {
+    std::size_t count = 0;
+    for (bool done = false;;) {
+        s->steps.clear();
+        if (!read_line(s, m, error, &done)) return false;
+        if (done) break;
+        count += s->steps.size();
+        if (count > MAX_STEPS) {
+            *error = s->file + ":" + std::to_string(s->number) + ": the script is longer than " +
+                     std::to_string(MAX_STEPS) + " steps";
+            return false;
+        }
+    }
+    s->steps.clear();
+    s->at = text_start(s->text);
+    s->number = 0;
+    return true;
+}
+
+}  // namespace
+
 bool parse_script(const std::string& text, const std::string& file, const Machine& m, Script* out,
                   std::string* error) {
     Script s;
     s.file = file;
-    std::istringstream in(text);
-    std::string raw;
-    for (int number = 1; std::getline(in, raw); ++number) {
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        Line l{file, number, split(raw), {}};
-        try {
-            plain_text(raw);
-        } catch (const Bad& b) {
-            *error = file + ":" + std::to_string(number) + ": " + b.message;
-            return false;
-        }
-        if (l.words.empty() || l.words[0][0] == '#') continue;
-        std::size_t start = raw.find(l.words[0]) + l.words[0].size();
-        std::size_t text_at = raw.find_first_not_of(" \t", start);
-        if (text_at != std::string::npos) l.rest = raw.substr(text_at);
-        try {
-            command(&s, l, m);
-        } catch (const Bad& b) {
-            *error = file + ":" + std::to_string(number) + ": " + b.message;
-            return false;
-        }
-    }
+    s.text = text;
+    s.at = text_start(s.text);
+    for (bool done = false; !done;)
+        if (!read_line(&s, m, error, &done)) return false;
+    s.text.clear();
+    s.at = 0;
     *out = std::move(s);
     return true;
+}
+
+bool more_steps(Script* s, const Machine& m) {
+    std::string error;
+    for (bool done = false;;) {
+        const std::size_t before = s->steps.size();
+        if (!read_line(s, m, &error, &done) || done) return false;  // a checked script has no bad line
+        if (s->steps.size() > before) return true;
+    }
 }
 
 bool load_script(const std::string& file, const Machine& m, Script* out, std::string* error) {
     // Only a regular file: a folder would read as an empty script, and a fifo
     // or a device could hold the start up for good.
-    struct stat st;
+    struct stat st = {};
     if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         *error = file + ": cannot read the script: not a regular file";
+        return false;
+    }
+    if (st.st_size > MAX_SCRIPT_BYTES) {
+        *error = file + ": the script is larger than " + std::to_string(MAX_SCRIPT_BYTES >> 20) + " MiB";
         return false;
     }
     std::ifstream in(file, std::ios::binary);
@@ -199,9 +252,21 @@ bool load_script(const std::string& file, const Machine& m, Script* out, std::st
         *error = file + ": cannot read the script";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse_script(text.str(), file, m, out, error);
+    // Read once into the script itself; its lines become steps as the replay
+    // comes to them, so the replay holds the text and one line's steps.
+    Script s;
+    s.file = file;
+    s.text.resize(std::size_t(st.st_size));
+    in.read(s.text.data(), std::streamsize(s.text.size()));
+    s.text.resize(std::size_t(in.gcount()));
+    if (in.bad()) {
+        *error = file + ": cannot read the script";
+        return false;
+    }
+    s.at = text_start(s.text);
+    if (!check_all(&s, m, error)) return false;
+    *out = std::move(s);
+    return true;
 }
 
 }  // namespace front

@@ -40,8 +40,9 @@ Settings read_settings() {
     Settings s;
     s.mouse = std::getenv("TALM_MOUSE");
     if (const char* script = std::getenv("TALM_SCRIPT"); script && *script) s.script = script;
-    // A replay has no window: its settings are not looked at.
-    if (s.script.empty()) s.window = window_options();
+    // Checked whether or not a window is to use them: a bad value is refused
+    // the same way with a script.
+    s.window = window_options();
     return s;
 }
 

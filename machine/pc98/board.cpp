@@ -18,6 +18,28 @@ uint8_t* active_pixels = planes[0];
 
 Board& board() { return brd; }
 
+namespace {
+GaInstall ga_install = GaInstall::installed;  // the hardware: a reset keeps it
+}  // namespace
+
+void install_ga(GaInstall g) { ga_install = g; }
+
+bool ga_install_named(const char* name, GaInstall* out) {
+    if (!name || !*name || !std::strcmp(name, "installed"))
+        *out = GaInstall::installed;
+    else if (!std::strcmp(name, "missing"))
+        *out = GaInstall::missing;
+    else if (!std::strcmp(name, "nodriver"))
+        *out = GaInstall::nodriver;
+    else
+        return false;
+    return true;
+}
+
+const char* ga_driver_name() { return ga_install == GaInstall::installed ? "$GA-1024" : ""; }
+
+bool ga_board_present() { return ga_install != GaInstall::missing; }
+
 void reset_board() {
     std::memset(planes, 0, sizeof planes);
     uint32_t gen = brd.generation;

@@ -89,6 +89,8 @@ long long ceil_div(__int128 a, __int128 b) { return -floor_div(-a, b); }
 int GAinit(int mode) {
     Board& brd = board();
     if (mode != 0) return 1;
+    // The library asks the board and then its resident driver who they are.
+    if (!ga_board_present() || std::strcmp(ga_driver_name(), "$GA-1024") != 0) return 1;
     if (dos::Host* h = dos::host(); h && !h->graphics_on()) return 1;
     reset_board();
     for (int i = 0; i < 256; ++i) brd.palette[i][0] = brd.palette[i][1] = brd.palette[i][2] = uint8_t(i);

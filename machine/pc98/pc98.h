@@ -60,6 +60,18 @@ const uint8_t* glyph(uint8_t c);
 // bit it is kept; a 1 bit of the second mask then inverts it (xor 255).
 void screen(uint8_t* out);
 
+// What the GA library finds when it starts: the board with its resident
+// driver (which names itself "$GA-1024"), no board at all, or the board with
+// no driver that answers so. Set once at power-on (TALM_GA); GAinit fails
+// without either.
+enum class GaInstall { installed, missing, nodriver };
+void install_ga(GaInstall g);
+// TALM_GA's values: installed (or unset), missing, nodriver. False for others.
+bool ga_install_named(const char* name, GaInstall* out);
+// The name the resident driver answers with; empty when none answers.
+const char* ga_driver_name();
+bool ga_board_present();
+
 // ---- mouse (INT 33h) --------------------------------------------------------
 
 // The driver is the one both machines load (mousedrv.h: what the hand does);

@@ -10,7 +10,8 @@
 #     nothing is written into the prefix; with XDG_DATA_HOME unset the file
 #     is under ~/.local/share;
 #  3. talm list with no --data shows what the installed boards taught, and
-#     a chrdata.tal in the current folder still comes first;
+#     a chrdata.tal in the current folder still comes first; talm teach
+#     makes the user's data folder and its file as the boards would;
 #  4. the same programs copied to a folder the user can write keep their
 #     file beside them, and the user's data folder is left alone;
 #  5. man -l renders each manual page without a warning.
@@ -90,7 +91,8 @@ grep -q "Data Load Error" "$tmp/at.out" || bad "ocrat's first run found a data f
 run ocr98 teach-dash.talm 98.out XDG_DATA_HOME="$xdg"
 grep -q "Data Load Error" "$tmp/98.out" && bad "ocr98 did not find the file ocrat saved"
 [ "$(cut -f1 "$data" 2>/dev/null | tr -d '\r' | tr '\n' ' ')" = "l - " ] || { bad "the user's data file:"; cat -A "$data"; }
-[ "$(find "$xdg" -type f)" = "$data" ] || bad "more than the data file in the user's data folder: $(find "$xdg" -type f)"
+# The data file, and the lock its writers share.
+[ "$(find "$xdg" -type f ! -name chrdata.tal.lock)" = "$data" ] || bad "more than the data file in the user's data folder: $(find "$xdg" -type f)"
 [ "$(stat -c %a "$xdg/talm")" = 700 ] || bad "the data folder was made for others too: $(stat -c %a "$xdg/talm")"
 run ocrat teach-l.talm home.out XDG_DATA_HOME=
 [ "$(cut -f1 "$tmp/home/.local/share/talm/chrdata.tal" 2>/dev/null | tr -d '\r')" = l ] || bad "without XDG_DATA_HOME the file is not under ~/.local/share/talm"
@@ -105,6 +107,14 @@ cut -f1,2 "$tmp/list" | diff "$tmp/list.want" - || bad "talm list with no --data
 printf 'x\t1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n' >"$tmp/empty/chrdata.tal"
 (cd "$tmp/empty" && HOME="$tmp/home" XDG_DATA_HOME="$xdg" "$root/bin/talm" list >"$tmp/list2" 2>&1)
 [ "$(head -n 1 "$tmp/list2" | cut -f2)" = x ] || bad "talm list passed over the chrdata.tal in the current folder"
+
+# talm teach with no --data before any board has run: the user's data folder
+# is made, as the boards make it, and the file in it.
+rm "$tmp/empty/chrdata.tal"
+(cd "$tmp/empty" && HOME="$tmp/home" XDG_DATA_HOME="$tmp/xdg3" "$root/bin/talm" teach A "$here/../../packaging/icons/ocrat-256.png" \
+    >"$tmp/teach" 2>&1) || { bad "talm teach with no --data: status $?"; cat "$tmp/teach"; }
+[ "$(cut -f1 "$tmp/xdg3/talm/chrdata.tal" 2>/dev/null | tr -d '\r')" = A ] || bad "talm teach did not make the file in the user's data folder"
+[ -e "$tmp/empty/chrdata.tal" ] && bad "talm teach wrote into the current folder"
 
 # 4. A folder the user can write: the file stays beside the program.
 mkdir -p "$tmp/mine"
@@ -128,7 +138,10 @@ done
 for sec in ENVIRONMENT "INPUT SCRIPTS" "DATA FILE"; do
     grep -q "^$sec" "$tmp/ocrat.txt" || bad "ocrat.1 has no $sec"
 done
-for cmd in list remove read; do
-    grep -q "^       $cmd" "$tmp/talm.txt" || bad "talm.1 does not describe $cmd"
+# Every command talm's usage names has its entry on the page.
+commands=$("$root/bin/talm" --help | sed -n 's/^\(usage:\)\{0,1\} *talm \([a-z][a-z]*\).*/\2/p')
+[ -n "$commands" ] || bad "talm --help names no command"
+for cmd in $commands; do
+    grep -q "^       $cmd\b" "$tmp/talm.txt" || bad "talm.1 does not describe $cmd"
 done
 exit $fail

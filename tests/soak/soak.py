@@ -16,8 +16,12 @@ the plain ocrat. Checked after each run:
 A script is replayed a session (--session steps) at a time, one program
 start each; an "Exit" hit by accident ends a session early.
 
-Usage: soak.py --watched PATH [--twin PATH] [--machine ocrat|ocr98] [--seed N] [--steps N] [--runs N]
-               [--session STEPS] [--keep DIR]
+With --partner, a second program replays each session at the same time onto
+the same data file (through a link to it); the check is then that the file
+ends with every line each of them taught, in either order of their saves.
+
+Usage: soak.py --watched PATH [--twin PATH] [--partner PATH] [--machine ocrat|ocr98] [--seed N] [--steps N]
+               [--runs N] [--session STEPS] [--keep DIR]
 """
 import argparse
 import os
@@ -64,6 +68,11 @@ def read(path):
 
 def run_one(program, folder, script_text, record):
     """Runs `program` through a link in `folder`; returns status, out, err, peak kB."""
+    return finish(start(program, folder, script_text, record), folder)
+
+
+def start(program, folder, script_text, record):
+    """Starts `program` through a link in `folder`; finish() waits for it."""
     link = os.path.join(folder, "ocrat")
     if os.path.lexists(link):
         os.remove(link)
@@ -77,13 +86,18 @@ def run_one(program, folder, script_text, record):
     timed = os.path.exists("/usr/bin/time")
     if timed:
         cmd = ["/usr/bin/time", "-f", "peak %M", "-o", os.path.join(folder, "time.txt")] + cmd
-    p = subprocess.run(cmd, cwd=folder, env=env, capture_output=True, timeout=3600)
+    return subprocess.Popen(cmd, cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def finish(p, folder):
+    out, err = p.communicate(timeout=3600)
+    timed = os.path.exists("/usr/bin/time")
     peak = 0
     if timed:
         with open(os.path.join(folder, "time.txt")) as f:
             m = re.search(r"peak (\d+)", f.read())
             peak = int(m.group(1)) if m else 0
-    return p.returncode, p.stdout, p.stderr.decode(errors="replace"), peak
+    return p.returncode, out, err.decode(errors="replace"), peak
 
 
 def taught_lines(record):
@@ -112,26 +126,50 @@ def check_run(a, main_dir, twin_dir, data, top, text, where, totals):
         if before is not None:
             shutil.copyfile(data, os.path.join(twin_dir, "chrdata.tal"))
     record = os.path.join(top, "record.txt")
-    status, out, err, peak = run_one(os.path.abspath(a.watched), main_dir, text, record)
+    proc = start(os.path.abspath(a.watched), main_dir, text, record)
+    if a.partner:
+        # The same session on a second program at once, its data file the
+        # same file (a link to it): both save onto it as they end.
+        partner_dir = os.path.join(top, "partner")
+        os.makedirs(partner_dir, exist_ok=True)
+        if not os.path.lexists(os.path.join(partner_dir, "chrdata.tal")):
+            os.symlink(data, os.path.join(partner_dir, "chrdata.tal"))
+        partner_record = os.path.join(top, "partner-record.txt")
+        pproc = start(os.path.abspath(a.partner), partner_dir, text, partner_record)
+    status, out, err, peak = finish(proc, main_dir)
     if SANITIZER.search(err) or status not in (0, 1):
         fail("%s: status %d\n%s" % (where, status, err[-3000:]), top)
     lines, stack = taught_lines(record)
+    partner_lines = []
+    if a.partner:
+        p_status, p_out, p_err, p_peak = finish(pproc, partner_dir)
+        if SANITIZER.search(p_err) or p_status not in (0, 1):
+            fail("%s: the partner ended with status %d\n%s" % (where, p_status, p_err[-3000:]), top)
+        partner_lines = taught_lines(partner_record)[0] if p_status == 0 else []
+        peak = max(peak, p_peak)
+        totals["partner"] += len(partner_lines)
     after = read(data)
+    own = lines if status == 0 else []
+    # Whichever saved first, the file ends with every line each of them taught.
+    wanted = [expected_file(expected_file(before, own), partner_lines),
+              expected_file(expected_file(before, partner_lines), own)]
     if status == 1:
         if b"User Break.\a\n" not in out:
             fail("%s: status 1 without a break" % where, top)
-        if after != before:
+        if after not in wanted:
             fail("%s: the break changed the data file" % where, top)
         totals["breaks"] += 1
     else:
-        if after != expected_file(before, lines):
-            fail("%s: the data file is not the old one with the %d lines taught" % (where, len(lines)), top)
+        if after not in wanted:
+            fail("%s: the data file is not the old one with the %d lines taught (and the partner's %d)"
+                 % (where, len(lines), len(partner_lines)), top)
         if after is not None and not all(LINE.fullmatch(l) for l in after.splitlines(True)):
             fail("%s: a line of the data file is not well formed" % where, top)
         totals["taught"] += len(lines)
     if a.twin:
         t_status, t_out, t_err, t_peak = run_one(os.path.abspath(a.twin), twin_dir, text, None)
-        if SANITIZER.search(t_err) or t_status != status or read(os.path.join(twin_dir, "chrdata.tal")) != after:
+        if SANITIZER.search(t_err) or t_status != status or read(os.path.join(twin_dir, "chrdata.tal")) != \
+                expected_file(before, own):
             fail("%s: the plain ocrat ended otherwise (status %d, %s)" % (where, t_status, t_err[-2000:]), top)
         peak = max(peak, t_peak)
     totals["stack"] = max(totals["stack"], stack)
@@ -149,6 +187,7 @@ def main():
     ap.add_argument("--keep")
     ap.add_argument("--session", type=int, default=2500, help="steps per program start")
     ap.add_argument("--machine", default="ocrat", choices=sorted(gen.MACHINES))
+    ap.add_argument("--partner", help="a second program replaying each session at once onto the same data file")
     a = ap.parse_args()
 
     top = a.keep or tempfile.mkdtemp(prefix="talm-soak-")
@@ -158,7 +197,7 @@ def main():
         shutil.rmtree(d, ignore_errors=True)
         os.makedirs(d)
     data = os.path.join(main_dir, "chrdata.tal")
-    totals = dict(lines=0, replayed=0, taught=0, early=0, stack=0, peak=0, breaks=0)
+    totals = dict(lines=0, replayed=0, taught=0, early=0, stack=0, peak=0, breaks=0, partner=0)
     started = time.time()
     starts = 0
     for run in range(a.runs):
@@ -194,9 +233,11 @@ def main():
     totals["starts"] = starts
     print("soak: %d scripts of %d steps (seed %d, %d script lines, %d replayed) in %d program starts "
           "(%d sessions ended early by an Exit hit, %d by a break): %d characters taught and saved, deepest board stack %d, "
-          "peak memory %d kB, %.0f s; data file %d bytes; all checks passed"
+          "%speak memory %d kB, %.0f s; data file %d bytes; all checks passed"
           % (a.runs, a.steps, a.seed, totals["lines"], totals["replayed"], totals["starts"], totals["early"],
-             totals["breaks"], totals["taught"], totals["stack"], totals["peak"], time.time() - started,
+             totals["breaks"], totals["taught"], totals["stack"],
+             "the partner's %d taught and saved onto the same file, " % totals["partner"] if a.partner else "",
+             totals["peak"], time.time() - started,
              len(read(data) or b"")))
     if not a.keep:
         shutil.rmtree(top)

@@ -13,6 +13,7 @@ Exit status 77: the web build or the browser is not there (skipped).
 """
 import functools
 import http.server
+import json
 import os
 import shutil
 import subprocess
@@ -98,6 +99,15 @@ def main():
         page.open(SEAMLESS)
         page.wait_for("the first picture", "return Module.talmFrames > 0")
         first = wait_kept(page, build_files(site))
+        manifest = page.driver.execute_cdp_cmd("Page.getAppManifest", {})
+        assert manifest.get("url", "").endswith(f"/{machine}.webmanifest"), f"no manifest: {manifest}"
+        assert not manifest.get("errors"), f"the manifest has errors: {manifest['errors']}"
+        app = json.loads(manifest["data"])
+        assert (app["display"], app["orientation"], app["start_url"]) == ("standalone", "landscape", f"{machine}.html"), app
+        assert sorted(i["sizes"] for i in app["icons"]) == ["192x192", "512x512"], app["icons"]
+        for icon in app["icons"]:
+            with open(os.path.join(site, icon["src"]), "rb") as f:
+                assert f.read(8) == b"\x89PNG\r\n\x1a\n", f"{icon['src']} is no PNG"
         page.input(UNCOVER + STROKE + TEACH_L + EXIT)
         page.wait_for("the end", "return Module.talmEnded && Module.talmSaved > 0")
 
