@@ -4,7 +4,11 @@ page load to the first picture in headless Chromium, and the browser's CPU
 share while the page sits idle for 10 seconds (all of Chromium's processes,
 read from /proc).
 
-Usage: bench/web_figures.py [WEB_DIR] (default out/web)
+With --phone, instead the page as a phone of 390 by 844 CSS pixels shows
+it: the time to its first picture, the scale the canvas is shown at, and a
+screenshot of that first picture (docs/web-phone-MACHINE.png).
+
+Usage: bench/web_figures.py [--phone] [WEB_DIR] (default out/web)
 """
 import os
 import sys
@@ -54,20 +58,50 @@ def idle_share(page, url, seconds=10):
     return 100 * (cpu_seconds(pids) - c0) / (time.time() - t0), len(pids)
 
 
+def first_pictures(page, loads=5):
+    """The time from load to the first picture of each of LOADS loads, sorted."""
+    firsts = []
+    for _ in range(loads):
+        page.open()
+        page.wait_for("the first picture", "return Module.talmFrames > 0")
+        firsts.append(page.js("return Module.talmFirstFrame"))
+    return sorted(firsts)
+
+
+def phone(web, m):
+    page = Page(web, m, tempfile.mkdtemp(prefix="talm-fig-"))
+    try:
+        page.emulate(390, 844, True)
+        firsts = first_pictures(page)
+        time.sleep(0.5)
+        scale = page.js("return Module.talmFit")
+        left, top, right, bottom, vw, vh = page.rect("screen")
+        shot = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs", f"web-phone-{m}.png")
+        page.driver.save_screenshot(shot)
+    finally:
+        page.close()
+    print(f"{m} at 390x844: first picture {firsts[len(firsts) // 2]:.0f} ms after load (median of 5, "
+          f"{firsts[0]:.0f}..{firsts[-1]:.0f}); canvas {right - left:.0f}x{bottom - top:.0f} at scale {scale:.3f}, "
+          f"top {top:.0f} of {vh}; screenshot {os.path.relpath(shot)}")
+
+
 def main():
-    web = sys.argv[1] if len(sys.argv) > 1 else "out/web"
+    args = sys.argv[1:]
+    on_phone = "--phone" in args
+    args = [a for a in args if a != "--phone"]
+    web = args[0] if args else "out/web"
+    if on_phone:
+        for m in ("ocrat", "ocr98"):
+            if os.path.exists(os.path.join(web, m + ".wasm")):
+                phone(web, m)
+        return
     for m in ("ocrat", "ocr98"):
         if not os.path.exists(os.path.join(web, m + ".wasm")):
             continue
         sizes = {e: os.path.getsize(os.path.join(web, m + e)) for e in (".wasm", ".js")}
         page = Page(web, m, tempfile.mkdtemp(prefix="talm-fig-"))
         try:
-            firsts = []
-            for _ in range(5):
-                page.open()
-                page.wait_for("the first picture", "return Module.talmFrames > 0")
-                firsts.append(page.js("return Module.talmFirstFrame"))
-            firsts.sort()
+            firsts = first_pictures(page)
             idle, n = idle_share(page, page.url)
             blank, _ = idle_share(page, "about:blank")
         finally:

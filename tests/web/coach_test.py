@@ -90,7 +90,7 @@ def case_coach(page, native, machine, program):
     page.wait_for("the start again", "return !window.talmBefore && window.Module && Module.talmFrames > 0")
     assert page.js("return document.getElementById('coach').hidden"), "a panel at a plain start"
     page.driver.find_element("id", "load").send_keys(os.path.join(native.dir, "chrdata.tal"))
-    # The page asks whether the file's entries join its own or replace them.
+    # The page asks whether to add the file's entries or to replace its own.
     page.wait_for("the question", "return !document.getElementById('loadask').hidden")
     page.driver.find_element("id", "replace").click()
     page.wait_for("the check after the load", "return window.Module && Module.talmFrames > 0 && Module.talmChecked > 0")

@@ -49,15 +49,16 @@ set -- $(xdotool getwindowgeometry "$wid" | tr -c '0-9\n' ' ' | tr '\n' ' ')
 WX=$2 WY=$3
 
 # The pointer where the program last read it.
-at() { sleep 0.3; grep '^move ' "$dir/rec.talm" | tail -n 1 | cut -d' ' -f2-; }
+at() { sleep 0.5; grep '^move ' "$dir/rec.talm" | tail -n 1 | cut -d' ' -f2-; }
 # The host pointer onto picture pixel (X, Y) and a click there.
 click_at() { xdotool mousemove $((WX + $1 * S + S / 2)) $((WY + $2 * S + S / 2)) click 1; sleep 0.3; }
-# N host moves of (DX, DY) pixels, apart in time so that none is taken for a
-# copy of the one before.
+# N host moves of (DX, DY) pixels, far enough apart in time that SDL never
+# takes one for a copy of the one before (it drops a raw motion like the one
+# before it within the same millisecond), even on a loaded machine.
 moves() {
     steps=""
     i=0
-    while [ $i -lt $1 ]; do steps="$steps mousemove_relative -- $2 $3 sleep 0.004"; i=$((i + 1)); done
+    while [ $i -lt $1 ]; do steps="$steps mousemove_relative -- $2 $3 sleep 0.02"; i=$((i + 1)); done
     xdotool $steps
 }
 expect() { [ "$2" = "$3" ] || bad "$1: the pointer at $2, want $3"; }
