@@ -67,4 +67,31 @@ TEST(PageLoad, AddedEntriesFollowTheOldLinesUpToTheTablesSize) {
     EXPECT_EQ(e2e::read_file(dir + "/out.tal"), all);
 }
 
+// The new lines go where the boards' save puts them, so the engine reads them
+// all: after an old last line ended in a lone CR (given only its LF), and in
+// front of an end-of-file mark, which is kept with what follows it.
+TEST(PageLoad, AddedEntriesAreReadAfterALoneCrAndBeforeTheEndMark) {
+    const std::string dir = e2e::fresh_dir("load");
+    const std::string a = Entry('a', 1), b = Entry('b', 2);
+    const std::string lone_cr = a.substr(0, a.size() - 1);  // "...\r"
+    struct Case {
+        const char* what;
+        std::string held, added, want;
+    } cases[] = {
+        {"a held file ending in a lone CR", lone_cr, b, lone_cr + "\n" + b},
+        {"an added line ending in a lone CR", a, b.substr(0, b.size() - 1), a + b},
+        {"an end-of-file mark", a + "\x1a" + "after the mark", b, a + b + "\x1a" + "after the mark"},
+        {"a mark after a cut line", a + "x,1\x1a", b, a + "x,1\r\n" + b + "\x1a"},
+    };
+    for (const Case& c : cases) {
+        e2e::write_file(dir + "/held.tal", c.held);
+        e2e::write_file(dir + "/added.tal", c.added);
+        Paths(dir + "/held.tal", dir + "/added.tal", dir + "/out.tal");
+        EXPECT_EQ(talm_add(), 0) << c.what;
+        EXPECT_EQ(e2e::read_file(dir + "/out.tal"), c.want) << c.what;
+        Paths(dir + "/out.tal");
+        EXPECT_EQ(talm_entries(), 2) << c.what;  // the one held and the one added
+    }
+}
+
 }  // namespace

@@ -30,6 +30,12 @@ std::string Bytes(const char* path) {
     return s;
 }
 
+// `s` with its last line ended as the engine writes lines: CR LF.
+std::string Ended(std::string s) {
+    if (s.empty() || s.back() == '\n') return s;
+    return s + (s.back() == '\r' ? "\n" : "\r\n");
+}
+
 bool Read(const char* path, talm::DataFile* d) {
     std::string error;
     return talm::ReadDataFile(path, d, &error);
@@ -58,10 +64,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int talm_add() {
         if (!Read(held, &old)) return -1;
     }
     if (!Read(added, &more)) return -1;
-    // The old file stays as it is, byte for byte; every line on disk ends in
-    // CR LF, its last one too.
+    // The old file stays as it is, byte for byte, and the new lines go where
+    // the boards' save puts them: after a last line given its end (a lone CR
+    // only its LF), in front of an end-of-file mark, so the engine reads them.
     std::string bytes = Bytes(held), from = Bytes(added);
-    if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+    const std::size_t mark = bytes.find('\x1a');
+    const std::string tail = mark == std::string::npos ? "" : bytes.substr(mark);
+    bytes = Ended(bytes.substr(0, mark));
     int room = CHR_MAX - int(old.entries.size()), left = 0;
     for (int i : more.entries) {
         if (room <= 0) {
@@ -70,10 +79,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int talm_add() {
         }
         const talm::Line& l = more.lines[std::size_t(i)];
         std::string line = from.substr(std::size_t(l.begin), std::size_t(l.end - l.begin));
-        if (line.empty() || line.back() != '\n') line += "\r\n";
-        bytes += line;
+        bytes += Ended(line);
         --room;
     }
+    bytes += tail;
     std::FILE* f = std::fopen(out, "wb");
     if (!f) return -1;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
