@@ -12,19 +12,12 @@
 
 #include "png_read.h"
 #include "support/ocr_e2e.h"
+#include "support/talm_run.h"
 
 namespace {
 
-struct Output {
-    int status = -1;
-    std::string out, err;
-};
-
-Output Talm(const std::string& dir, const std::string& args) {
-    const std::string cmd = "cd '" + dir + "' && '" TALM_TALM "' " + args + " >talm.out 2>talm.err";
-    const int s = std::system(cmd.c_str());
-    return Output{WIFEXITED(s) ? WEXITSTATUS(s) : -1, e2e::read_file(dir + "/talm.out"), e2e::read_file(dir + "/talm.err")};
-}
+using Output = e2e::TalmOutput;
+using e2e::Talm;
 
 // An entry as the engine writes it: `v` in the first feature, the others 0,
 // so the distance between two entries is the difference of their `v`.
