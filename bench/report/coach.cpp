@@ -30,18 +30,6 @@ constexpr int FIRST_READ = 5; // the report's read samples: 5 to 14
 constexpr int SAMPLES = 15;
 constexpr int PLANTED = 10;
 
-const char* const FONTS[] = {
-    "/usr/share/fonts/truetype/fifthhorseman/dkg.ttf",
-    "/usr/share/fonts/truetype/breip/Breip.ttf",
-    "/usr/share/fonts/truetype/rufscript/Rufscript010.ttf",
-    "/usr/share/fonts/truetype/sjfonts/Delphine.ttf",
-    "/usr/share/fonts/truetype/sjfonts/SteveHand.ttf",
-    "/usr/share/fonts/truetype/tlwg/Purisa.ttf",
-    "/usr/share/fonts/opentype/comic-neue/ComicNeue-Regular.otf",
-    "/usr/share/fonts/truetype/humor-sans/Humor-Sans.ttf",
-    "/usr/share/fonts/truetype/kristi/Kristi.ttf",
-};
-
 using Vector = std::vector<int16_t>;
 
 struct Sample {
@@ -84,7 +72,7 @@ int main(int argc, char** argv) {
         else
             paths.push_back(a);
     }
-    if (paths.empty()) paths.assign(std::begin(FONTS), std::end(FONTS));
+    if (paths.empty()) paths.assign(std::begin(HAND_FONTS), std::end(HAND_FONTS));
     BoardMachine();
     std::printf("| Hand | Unseen samples read right | Check's estimate | Difference | Planted among the first ten suspects |\n");
     std::printf("|---|---:|---:|---:|---:|\n");

@@ -12,6 +12,18 @@
 #include "mouselib.h"
 #include "pcat.h"
 
+const char* const HAND_FONTS[9] = {
+    "/usr/share/fonts/truetype/fifthhorseman/dkg.ttf",
+    "/usr/share/fonts/truetype/breip/Breip.ttf",
+    "/usr/share/fonts/truetype/rufscript/Rufscript010.ttf",
+    "/usr/share/fonts/truetype/sjfonts/Delphine.ttf",
+    "/usr/share/fonts/truetype/sjfonts/SteveHand.ttf",
+    "/usr/share/fonts/truetype/tlwg/Purisa.ttf",
+    "/usr/share/fonts/opentype/comic-neue/ComicNeue-Regular.otf",
+    "/usr/share/fonts/truetype/humor-sans/Humor-Sans.ttf",
+    "/usr/share/fonts/truetype/kristi/Kristi.ttf",
+};
+
 namespace {
 
 constexpr int INK = 0;

@@ -18,6 +18,9 @@ constexpr int AREA_BX = 218, AREA_BY = 78, AREA_EX = AREA_BX + 104, AREA_EY = AR
 // The pen draws only this far inside the area's edges.
 constexpr int PEN_MARGIN = 4;
 
+// The hands of the report, one writer a font: Debian's handwriting fonts.
+extern const char* const HAND_FONTS[9];
+
 struct Point {
     int x, y;  // screen pixels
     bool operator==(const Point&) const = default;

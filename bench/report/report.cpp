@@ -37,18 +37,6 @@ constexpr int READ = 10;    // further samples of each character that are read
 const std::string SHEET = "0OD1I8B2Z5SHM";
 constexpr int CELL = AREA_EX - AREA_BX - 3;  // the drawing area's inside
 
-const char* const FONTS[] = {
-    "/usr/share/fonts/truetype/fifthhorseman/dkg.ttf",
-    "/usr/share/fonts/truetype/breip/Breip.ttf",
-    "/usr/share/fonts/truetype/rufscript/Rufscript010.ttf",
-    "/usr/share/fonts/truetype/sjfonts/Delphine.ttf",
-    "/usr/share/fonts/truetype/sjfonts/SteveHand.ttf",
-    "/usr/share/fonts/truetype/tlwg/Purisa.ttf",
-    "/usr/share/fonts/opentype/comic-neue/ComicNeue-Regular.otf",
-    "/usr/share/fonts/truetype/humor-sans/Humor-Sans.ttf",
-    "/usr/share/fonts/truetype/kristi/Kristi.ttf",
-};
-
 using Vector = std::array<int16_t, CHR_FEATURE_SIZE>;
 
 struct Writer {
@@ -261,7 +249,7 @@ int main(int argc, char** argv)
         else
             paths.push_back(a);
     }
-    if (paths.empty()) paths.assign(std::begin(FONTS), std::end(FONTS));
+    if (paths.empty()) paths.assign(std::begin(HAND_FONTS), std::end(HAND_FONTS));
 
     BoardMachine();
     std::vector<std::string> hands;
