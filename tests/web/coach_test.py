@@ -16,7 +16,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -102,24 +101,11 @@ def case_coach(page, native, machine, program):
 
 def main():
     web_dir, machine, program, talm_program = sys.argv[1:5]
-    for f in (machine + ".wasm", "talmcheck.wasm"):
-        if not os.path.exists(os.path.join(web_dir, f)):
-            print(f"no {f} in {web_dir} (scripts/web.sh makes it)")
-            return w.SKIP
-    for tool in ("chromium", "chromedriver"):
-        if not shutil.which(tool):
-            print(f"{tool} is not installed")
-            return w.SKIP
-    work = tempfile.mkdtemp(prefix="talm-coach-")
-    page = None
-    try:
-        native = w.Native(program, machine, work)
-        page = w.Page(web_dir, machine, work)
-        case_coach(page, native, machine, talm_program)
-    finally:
-        if page:
-            page.close()
-        shutil.rmtree(work, ignore_errors=True)
+    why = w.missing(web_dir, machine, ["talmcheck.wasm"])
+    if why:
+        print(why)
+        return w.SKIP
+    w.on_page(web_dir, machine, program, lambda page, native: case_coach(page, native, machine, talm_program))
     print(f"coach on {machine}.html: ok")
     return 0
 

@@ -70,13 +70,10 @@ def build_files(folder):
 
 def main():
     web_dir, machine, program = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
-    if not os.path.exists(os.path.join(web_dir, machine + ".wasm")) or not os.path.exists(os.path.join(web_dir, "sw.js")):
-        print(f"no web build in {web_dir} (scripts/web.sh makes it)")
+    why = web_test.missing(web_dir, machine, ["sw.js"])
+    if why:
+        print(why)
         return SKIP
-    for tool in ("chromium", "chromedriver"):
-        if not shutil.which(tool):
-            print(f"{tool} is not installed")
-            return SKIP
     work = tempfile.mkdtemp(prefix="talm-offline-")
     page = None
     server = None

@@ -633,25 +633,40 @@ CASES = {"start": case_start, "teach": case_teach, "locked": case_locked, "sound
          "load": case_load, "fit": case_fit, "touch": case_touch}
 
 
-def main():
-    case, web_dir, machine, program = sys.argv[1:5]
-    if not os.path.exists(os.path.join(web_dir, machine + ".wasm")):
-        print(f"no web build in {web_dir} (scripts/web.sh makes it)")
-        return SKIP
+def missing(web_dir, machine, files=()):
+    """Why a page test cannot run here (the build or the browser is not
+    there), or None."""
+    for f in (machine + ".wasm",) + tuple(files):
+        if not os.path.exists(os.path.join(web_dir, f)):
+            return f"no {f} in {web_dir} (scripts/web.sh makes it)"
     for tool in ("chromium", "chromedriver"):
         if not shutil.which(tool):
-            print(f"{tool} is not installed")
-            return SKIP
+            return f"{tool} is not installed"
+    return None
+
+
+def on_page(web_dir, machine, program, case):
+    """Runs case(page, native) in a folder of its own, with the page and the
+    native machine it is compared with."""
     work = tempfile.mkdtemp(prefix="talm-web-")
     page = None
     try:
         native = Native(program, machine, work)
         page = Page(web_dir, machine, work)
-        CASES[case](page, native, machine)
+        case(page, native)
     finally:
         if page:
             page.close()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    case, web_dir, machine, program = sys.argv[1:5]
+    why = missing(web_dir, machine)
+    if why:
+        print(why)
+        return SKIP
+    on_page(web_dir, machine, program, lambda page, native: CASES[case](page, native, machine))
     print(f"{case} on {machine}.html: ok")
     return 0
 
