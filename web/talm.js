@@ -82,12 +82,28 @@
       }).catch(() => resolve(null));
     });
   }
+  // chrdata.tal (and the file from before a load) as IndexedDB holds them;
+  // one it does not hold stays as this tab has it.
   function refresh(then) {
-    loading = true;
-    Module.FS.syncfs(true, err => {
-      loading = false;
-      $('download-old').hidden = !exists(before);
-      then(!err);
+    const IDBFS = Module.FS.filesystems.IDBFS;
+    IDBFS.getDB(dir, (err, db) => {
+      if (err) return then(false);
+      let files;
+      try { files = db.transaction([IDBFS.DB_STORE_NAME], 'readonly').objectStore(IDBFS.DB_STORE_NAME); } catch (e) {
+        return then(false);
+      }
+      let left = 2, ok = true;
+      const fresh = path => IDBFS.loadRemoteEntry(files, path, (err, entry) => {
+        if (err) ok = false;
+        loading = true;
+        if (entry) IDBFS.storeLocalEntry(path, entry, err => { if (err) ok = false; });
+        loading = false;
+        if (--left) return;
+        $('download-old').hidden = !exists(before);
+        then(ok);
+      });
+      fresh(data);
+      fresh(before);
     });
   }
   function store(then) {
