@@ -661,7 +661,8 @@ def case_tabs(page, native, machine):
     stored file held from a third tab makes both saves wait, and once let go
     both are kept; held past 10 seconds, the save fails as the desktop's does
     when its lock is held ("Data Save Error" and its beeps, the same closing
-    lines), and the stored file stays as it was."""
+    lines), and the stored file stays as it was. "Load chrdata.tal" with "Add"
+    in a tab that started before another saved keeps what that one saved."""
     for name, teach in (("l", TEACH_L), ("dash", TEACH_DASH), ("l2", TEACH_L), ("dash2", TEACH_DASH)):
         native.run(UNCOVER + STROKE + teach + EXIT, name)
         if name == "dash":
@@ -722,6 +723,26 @@ def case_tabs(page, native, machine):
     tabs("c").js("window.letGo()")
     time.sleep(1)
     assert page.data_in_indexeddb(machine) == four, "the refused save changed the stored file"
+
+    # A file loaded with "Add" in a tab that started before the other saved:
+    # its entries go after the lines saved a moment before.
+    native.run(UNCOVER + STROKE + TEACH_L + EXIT, "five")
+    five = native.data()
+    added = os.path.join(native.dir, "..", "added.tal")
+    with open(added, "wb") as f:
+        f.write(entries("x", "y"))
+    tabs("b").js("location.reload()")
+    page.wait_for("tab b again", "return window.Module && Module.talmFrames > 0 && !Module.talmEnded")
+    tabs("a").js("location.reload()")
+    page.wait_for("tab a again", "return window.Module && Module.talmFrames > 0 && !Module.talmEnded")
+    page.input(UNCOVER + STROKE + TEACH_L + EXIT)
+    page.wait_for("tab a's save", "return Module.talmEnded && Module.talmSaved > 0")
+    tabs("b").driver.find_element("id", "load").send_keys(os.path.abspath(added))
+    page.wait_for("the question", "return !document.getElementById('loadask').hidden")
+    page.js("Module.talmFrames = 0")
+    page.driver.find_element("id", "add").click()
+    page.wait_for("the start after loading", "return window.Module && Module.talmFrames > 0")
+    assert page.data_in_indexeddb(machine) == five + entries("x", "y"), page.data_in_indexeddb(machine)
 
 
 CASES = {"tabs": case_tabs, "start": case_start, "teach": case_teach, "locked": case_locked, "sound": case_sound, "break": case_break, "bad_input": case_bad_input,
