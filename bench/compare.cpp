@@ -14,7 +14,7 @@
 // The floor of one character is BM_AreaInk + BM_TableRead: every pixel of
 // the area looked at once and the table read once. On a shared machine one
 // benchmark after another measures the machine's phases as much as the
-// program, so the benchmarks run interleaved (see compare_main.cpp).
+// program, so the benchmarks run interleaved (see interleave.h).
 #include <benchmark/benchmark.h>
 #include <zinnia.h>
 

@@ -133,6 +133,30 @@ bool LoadTable(const std::string& path, std::string* error) {
     }
 }
 
+bool LoadTableOrNone(const std::string& path, std::string* error) {
+    if (dos::file_exists(path.c_str()) == 0) {
+        // Nothing taught yet: the save makes the file, as the boards' does.
+        ::DataFile = path;
+        CharCount = LoadCount = 0;
+        return true;
+    }
+    if (!LoadTable(path, error)) return false;
+    // What is saved goes after the file's bytes: a file with bytes but no
+    // entry is no data file, and is left alone.
+    struct stat st;
+    if (CharCount == 0 && ::stat(path.c_str(), &st) == 0 && st.st_size > 0) {
+        *error = path + ": not a data file (no entry in it); nothing written";
+        return false;
+    }
+    return true;
+}
+
+bool SaveTable(const std::string& path, std::string* error) {
+    if (SaveCHR() == 0) return true;
+    *error = path + ": cannot write the data file; it is unchanged";
+    return false;
+}
+
 void Complain(const std::string& message) { std::fprintf(stderr, "talm: %s\n", message.c_str()); }
 
 }  // namespace talm

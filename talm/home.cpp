@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "machine/dos/dos.h"
 #include "machine/dos/home.h"
 #include "talm/talm.h"
 
@@ -33,7 +34,7 @@ std::string DefaultData() {
     // make the file there before any board has run.
     const std::string given = dos::path_for_user(self.data());
     if (given == self) return here;
-    return given.substr(0, given.find_last_of('/')) + "/chrdata.tal";
+    return dos::beside(given, "chrdata.tal");
 }
 
 }  // namespace talm

@@ -19,9 +19,7 @@ namespace {
 // The inside of the wide board's drawing area where the board starts: the
 // board at (0, 50), its area at (18, 28) in it, 604 by 104, read two pixels
 // in from the frame.
-constexpr int AREA_SX = 0 + 18 + 2, AREA_SY = 50 + 28 + 2;
-constexpr int AREA_EX = 0 + 18 + 604 - 2, AREA_EY = 50 + 28 + 104 - 2;
-constexpr int AREA_W = AREA_EX - AREA_SX + 1, AREA_H = AREA_EY - AREA_SY + 1;
+constexpr Area LINE{0 + 18 + 2, 50 + 28 + 2, 0 + 18 + 604 - 2, 50 + 28 + 104 - 2};
 
 // Each character read with its nearest entries, as the line reader cuts it.
 struct Candidates : LineCut {
@@ -60,18 +58,19 @@ int Read(const Args& a) {
         return BAD_INPUT;
     }
     SetCHR_COLOR(0);  // the ink of the drawing areas, as the program sets it
-    const long scaled = (long(g.width) * AREA_H + g.height / 2) / g.height;
-    const int width = int(scaled < 1 ? 1 : scaled > AREA_W ? AREA_W : scaled);
-    if (scaled > AREA_W)
+    const int w = LINE.width(), h = LINE.height();
+    const long scaled = (long(g.width) * h + g.height / 2) / g.height;
+    const int width = int(scaled < 1 ? 1 : scaled > w ? w : scaled);
+    if (scaled > w)
         Complain(a.words[0] + ": wider than the line holds at its height; only its left " +
-                 std::to_string((long(AREA_W) * g.height) / AREA_H) + " pixels are read");
-    PutInk(g, Area{AREA_SX, AREA_SY, AREA_EX, AREA_EY}, width, AREA_H, g.height, AREA_H);
+                 std::to_string((long(w) * g.height) / h) + " pixels are read");
+    PutInk(g, LINE, width, h, g.height, h);
     char text[IMAGE_STR_SIZE];
-    ImageToStr(AREA_SX, AREA_SY, AREA_EX, AREA_EY, text);
+    ImageToStr(LINE.sx, LINE.sy, LINE.ex, LINE.ey, text);
     std::printf("%s\n", text);
     if (a.candidates > 0) {
         Candidates c(a.candidates);
-        CutLine(AREA_SX, AREA_SY, AREA_EX, AREA_EY, c);
+        CutLine(LINE.sx, LINE.sy, LINE.ex, LINE.ey, c);
     }
     return 0;
 }

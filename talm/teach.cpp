@@ -3,10 +3,7 @@
 // (used here without a screen), the engine takes the area's features with
 // GetFeature and teaches them with CharRegister, and the table is saved
 // with the boards' own SaveCHR.
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -48,30 +45,6 @@ void PrintEntry(int number, char ch, const int16_t* f) {
 }
 
 }  // namespace
-
-bool LoadTableOrNone(const std::string& path, std::string* error) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
-        // Nothing taught yet: the save makes the file, as the boards' does.
-        ::DataFile = path;
-        CharCount = LoadCount = 0;
-        return true;
-    }
-    if (!LoadTable(path, error)) return false;
-    // What is saved goes after the file's bytes: a file with bytes but no
-    // entry is no data file, and is left alone.
-    if (CharCount == 0 && ::stat(path.c_str(), &st) == 0 && st.st_size > 0) {
-        *error = path + ": not a data file (no entry in it); nothing written";
-        return false;
-    }
-    return true;
-}
-
-bool SaveTable(const std::string& path, std::string* error) {
-    if (SaveCHR() == 0) return true;
-    *error = path + ": cannot write the data file; it is unchanged";
-    return false;
-}
 
 int Teach(const Args& a) {
     const std::string& ch = a.words[0];

@@ -2,7 +2,6 @@
 // PATH, ended by a signal or by a script that stops at any moment, saving
 // onto a file it may not change or cannot grow, and scripts that are refused.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -34,58 +33,9 @@ int Lines(const std::string& s) {
     return n;
 }
 
-// One run of ocrat with what e2e::run cannot set: argv[0], a file size limit,
-// a signal sent once a file has appeared.
-struct Launch {
-    std::string program;
-    std::string argv0;        // empty: the program's path
-    std::string dir;          // the current folder
-    std::vector<std::string> env;
-    long fsize = -1;          // RLIMIT_FSIZE, -1: none
-    int signal = 0;           // sent once `signal_after` exists
-    std::string signal_after;
-
-    e2e::Result run() const {
-        const std::string out = dir + "/.out", err = dir + "/.err";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(126);
-            for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-            if (fsize >= 0) {
-                rlimit lim = {rlim_t(fsize), rlim_t(fsize)};
-                setrlimit(RLIMIT_FSIZE, &lim);
-            }
-            dup2(open("/dev/null", O_RDONLY), 0);
-            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-            const std::string name = argv0.empty() ? program : argv0;
-            char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
-            if (name.find('/') == std::string::npos)
-                execvp(name.c_str(), argv);  // found through PATH, as a shell finds it
-            else
-                execv(program.c_str(), argv);
-            _exit(127);
-        }
-        if (signal) {
-            for (int i = 0; i < 3000 && !e2e::exists(signal_after); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            kill(pid, signal);
-        }
-        int st = 0;
-        waitpid(pid, &st, 0);
-        e2e::Result r;
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-        r.out = e2e::read_file(out);
-        r.err = e2e::read_file(err);
-        unlink(out.c_str());
-        unlink(err.c_str());
-        return r;
-    }
-};
-
 struct Ocrat {
     std::string dir = e2e::fresh_dir("ends");
-    Launch l;
+    e2e::Launch l;
     // Started through a link of its own, so its data file is in its folder.
     explicit Ocrat(const char* program) {
         EXPECT_EQ(0, symlink(program, (dir + "/ocrat").c_str()));

@@ -50,41 +50,10 @@ std::string Sorted(std::string s) {
 
 // A program of the suite started in `dir`, run until it ends.
 struct Proc {
+    e2e::Launch l;
     pid_t pid = -1;
-    std::string dir, tag;
-    Proc(const std::string& program, const std::string& folder, const std::string& name,
-        const std::vector<std::string>& env)
-        : dir(folder), tag(name) {
-        const std::string out = dir + "/" + tag + ".out", err = dir + "/" + tag + ".err";
-        pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(126);
-            for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-            dup2(open("/dev/null", O_RDONLY), 0);
-            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-            std::vector<char*> argv;
-            std::vector<std::string> words;
-            for (std::size_t at = 0, sp; at <= program.size(); at = sp + 1) {
-                sp = program.find(' ', at);
-                if (sp == std::string::npos) sp = program.size();
-                words.push_back(program.substr(at, sp - at));
-            }
-            for (std::string& w : words) argv.push_back(w.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    e2e::Result wait() {
-        int st = 0;
-        waitpid(pid, &st, 0);
-        e2e::Result r;
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-        r.out = e2e::read_file(dir + "/" + tag + ".out");
-        r.err = e2e::read_file(dir + "/" + tag + ".err");
-        return r;
-    }
+    explicit Proc(e2e::Launch launch) : l(std::move(launch)), pid(l.start()) {}
+    e2e::Result wait() { return l.finish(pid); }
     bool running() const { return kill(pid, 0) == 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
 };
 
@@ -104,7 +73,12 @@ struct Pair {
         e2e::write_file(dir + "/" + tag + ".talm", script);
         env.push_back("TALM_SCRIPT=" + dir + "/" + tag + ".talm");
         env.push_back("TALM_LOG=" + dir + "/" + tag + ".log");
-        return Proc(dir + "/" + machine, dir, tag, env);
+        e2e::Launch l;
+        l.program = dir + "/" + machine;
+        l.dir = dir;
+        l.tag = tag;
+        l.env = std::move(env);
+        return Proc(l);
     }
     std::string log(const std::string& tag) const { return e2e::read_file(dir + "/" + tag + ".log"); }
     // Waits until the run's log says it waits for the lock.
@@ -204,7 +178,12 @@ TEST(Lock, ABoardAndTalmRemoveAtOnceKeepBoth) {
     HeldLock lock(p.file());
     Proc board = p.start("ocrat", "at", Teach("x"));
     ASSERT_TRUE(p.waits("at"));
-    Proc remove(std::string(TALM_TALM) + " remove 2", p.dir, "talm", {});
+    e2e::Launch talm;
+    talm.program = TALM_TALM;
+    talm.args = {"remove", "2"};
+    talm.dir = p.dir;
+    talm.tag = "talm";
+    Proc remove(talm);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(remove.running());  // it waits for the lock too
     lock.release();

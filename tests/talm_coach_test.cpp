@@ -16,7 +16,7 @@
 
 namespace {
 
-using Output = e2e::TalmOutput;
+using Output = e2e::Result;
 using e2e::Talm;
 
 // An entry as the engine writes it: `v` in the first feature, the others 0,

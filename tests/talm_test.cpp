@@ -24,7 +24,7 @@
 
 namespace {
 
-using Output = e2e::TalmOutput;
+using Output = e2e::Result;
 using e2e::Talm;
 
 std::vector<std::string> Split(const std::string& s, char sep) {

@@ -1,14 +1,13 @@
 // DOS as both machines see it: vectors and far pointers, console, break,
-// clock, files, the far heap, the host below, the log and the program's path.
+// clock, the far heap, the host below, the log and the program's path. Its
+// files are in files.cpp.
 #include "machine/dos/dos.h"
 #include "machine/dos/home.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 //
 // The system calls these where a DOS program calls its C run time; a machine
 // (pcat, pc98) fills the vectors and the console input, and a front end
-// (window or replay) is the Host below everything.
+// (the window, the replay or the page) is the Host below everything.
 #pragma once
 
 #include <cstddef>

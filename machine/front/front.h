@@ -1,5 +1,6 @@
-// How a machine meets a person: an SDL2 window, or the headless replay of an
-// input script with PNG snapshots. Either one is the machine's dos::Host.
+// How a machine meets a person: an SDL2 window (in a web build, the page), or
+// the headless replay of an input script with PNG snapshots. Either one is the
+// machine's dos::Host.
 //
 // A front end knows a machine only through the table below, so the PC/AT and
 // the PC-9801 share it: the screen as a person sees it, the palette, the

@@ -2,14 +2,18 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -93,6 +97,57 @@ Result run_tty(const std::string& program, const std::string& dir, const std::ve
     r.err = slurp_fd(errfd);
     close(errfd);
     unlink(errname);
+    return r;
+}
+
+pid_t Launch::start() const
+{
+    const std::string out = out_file(), err = err_file();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    if (fsize >= 0) {
+        rlimit lim = {rlim_t(fsize), rlim_t(fsize)};
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    dup2(open("/dev/null", O_RDONLY), 0);
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    std::string name = argv0.empty() ? program : argv0;
+    std::vector<std::string> words = args;
+    std::vector<char*> argv = {name.data()};
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    if (name.find('/') == std::string::npos)
+        execvp(name.c_str(), argv.data());  // found through PATH, as a shell finds it
+    else
+        execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+Result Launch::finish(pid_t pid) const
+{
+    int st = 0;
+    waitpid(pid, &st, 0);
+    Result r;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.out = read_file(out_file());
+    r.err = read_file(err_file());
+    return r;
+}
+
+Result Launch::run() const
+{
+    const pid_t pid = start();
+    if (signal) {
+        for (int i = 0; i < 3000 && !exists(signal_after); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(pid, signal);
+    }
+    Result r = finish(pid);
+    unlink(out_file().c_str());
+    unlink(err_file().c_str());
     return r;
 }
 

@@ -11,16 +11,15 @@
 
 namespace e2e {
 
-struct TalmOutput {
-    int status = -1;
-    std::string out, err;
-};
-
 // `args` go to the shell as they stand (quote what needs it).
-inline TalmOutput Talm(const std::string& dir, const std::string& args) {
+inline Result Talm(const std::string& dir, const std::string& args) {
     const std::string cmd = "cd '" + dir + "' && '" TALM_TALM "' " + args + " >talm.out 2>talm.err";
     const int s = std::system(cmd.c_str());
-    return TalmOutput{WIFEXITED(s) ? WEXITSTATUS(s) : -1, read_file(dir + "/talm.out"), read_file(dir + "/talm.err")};
+    Result r;
+    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    r.out = read_file(dir + "/talm.out");
+    r.err = read_file(dir + "/talm.err");
+    return r;
 }
 
 }  // namespace e2e
