@@ -51,11 +51,12 @@
   // One writer at a time, across the page's tabs (each holds its own copy
   // of the folder): whatever writes the folder (the program's save, Load's
   // Add and Replace, the coach's Remove) first takes the lock named for the
-  // stored file, then brings the folder up to date from IndexedDB, so that it
-  // writes to the file as another tab stored it a moment before; it lets go
-  // only once IndexedDB has the result. A lock not had within 10 s is a failed
-  // write, as on the desktop. Without Web Locks (an address that is not
-  // secure) the folder is still read afresh before and stored after.
+  // stored file (its path, '/ocrat/chrdata.tal'), then brings its copy of the
+  // file up to date from IndexedDB, so that it writes to the file as another
+  // tab stored it a moment before; it lets go only once IndexedDB has the
+  // result. A lock not had within 10 s is a failed write, as on the desktop.
+  // Without Web Locks (an address that is not secure) the file is still read
+  // afresh before and stored after.
   const LOCK_WAIT_MS = 10000;
   let held = false;  // this tab is writing the folder under the lock
   // Resolves to the function that stores the folder and lets go (its promise
