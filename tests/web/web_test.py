@@ -142,6 +142,24 @@ class Page:
         self.downloads = os.path.join(work, "downloads")
         self.driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": self.downloads})
 
+    def download(self, button, name="chrdata.tal", timeout=60):
+        """The file a click on BUTTON downloads, once whole; None if none
+        came. Chromium puts an empty file by the name at once and renames the
+        whole one over it from NAME.crdownload when it is done: the name alone
+        says nothing about the bytes."""
+        got = os.path.join(self.downloads, name)
+        if os.path.exists(got):
+            os.remove(got)
+        self.driver.find_element("id", button).click()
+        end = time.time() + timeout
+        while time.time() < end:
+            partial = [f for f in os.listdir(self.downloads) if f.endswith(".crdownload")] \
+                if os.path.isdir(self.downloads) else []
+            if os.path.exists(got) and os.path.getsize(got) > 0 and not partial:
+                return open(got, "rb").read()
+            time.sleep(0.1)
+        return open(got, "rb").read() if os.path.exists(got) else None
+
     def close(self):
         self.driver.quit()
         self.server.shutdown()
@@ -347,13 +365,9 @@ def case_teach(page, native, machine):
     page.input(UNCOVER + STROKE + MATCH)
     page.expect_picture(native.snap("match.png"), "Match after the reload")
 
-    page.driver.find_element("id", "download").click()
-    got = os.path.join(page.downloads, "chrdata.tal")
-    end = time.time() + 20
-    while not os.path.exists(got) and time.time() < end:
-        time.sleep(0.1)
-    assert os.path.exists(got), "Download chrdata.tal gave no file"
-    assert open(got, "rb").read() == taught, "the downloaded file is not the desktop's"
+    got = page.download("download")
+    assert got is not None, "Download chrdata.tal gave no file"
+    assert got == taught, f"the downloaded file is not the desktop's: {got!r}"
 
 
 def case_locked(page, native, machine):
@@ -498,15 +512,9 @@ def case_load(page, native, machine):
     assert page.data_in_indexeddb(machine) == first + second, page.data_in_indexeddb(machine)
 
     def downloaded(button):
-        got = os.path.join(page.downloads, "chrdata.tal")
-        if os.path.exists(got):
-            os.remove(got)
-        page.driver.find_element("id", button).click()
-        end = time.time() + 20
-        while not os.path.exists(got) and time.time() < end:
-            time.sleep(0.1)
-        time.sleep(0.3)
-        return open(got, "rb").read()
+        got = page.download(button)
+        assert got is not None, f"{button} gave no file"
+        return got
 
     assert downloaded("download") == first + second, "the download after adding"
     old = downloaded("download-old")
