@@ -302,11 +302,14 @@ void remove_dead_temps(const std::string& target) {
     ::closedir(dir);
 }
 
+#ifndef __EMSCRIPTEN__
+// The lock's wait is counted on this clock (a web page never waits).
 long now_ms() {
     struct timespec t;
     ::clock_gettime(CLOCK_MONOTONIC, &t);
     return long(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
+#endif
 
 }  // namespace
 
