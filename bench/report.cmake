@@ -6,3 +6,7 @@ target_include_directories(report_hand PUBLIC ${CMAKE_CURRENT_LIST_DIR}/report)
 target_link_libraries(report_hand PUBLIC moji_at Freetype::Freetype)
 add_executable(moji_report ${CMAKE_CURRENT_LIST_DIR}/report/report.cpp ${CMAKE_CURRENT_LIST_DIR}/report/plot.cpp)
 target_link_libraries(moji_report PRIVATE report_hand gtext_at front)
+
+# How well talm check finds planted wrong labels on the report's hands.
+add_executable(moji_coach ${CMAKE_CURRENT_LIST_DIR}/report/coach.cpp ${CMAKE_SOURCE_DIR}/talm/check.cpp)
+target_link_libraries(moji_coach PRIVATE report_hand)

@@ -1,7 +1,7 @@
 #!/bin/sh
-# Builds a deliverable (ocrat, the default, or ocr98) and runs it: in a
-# window when there is a display, else the demo script replayed headless with
-# its snapshots written to out/ (ocrat) or out/ocr98/ (ocr98).
+# Builds a deliverable (ocrat, the default, or ocr98), with talm beside it, and
+# runs it: in a window when there is a display, else the demo script replayed
+# headless with its snapshots written to out/ (ocrat) or out/ocr98/ (ocr98).
 # Usage: scripts/run.sh [ocrat|ocr98]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)

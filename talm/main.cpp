@@ -1,5 +1,6 @@
-// talm: what was taught, taking a sample back, and reading handwriting from
-// an image, through the boards' own recognition engine.
+// talm: what was taught, taking a sample back, reading handwriting from an
+// image, how well the taught entries read one another, and teaching from
+// images and other data files, through the boards' own recognition engine.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>

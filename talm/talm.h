@@ -1,6 +1,7 @@
 // talm: the companion command beside the boards. It shows what was taught,
-// takes back bad samples and reads handwriting from images, all through the
-// recognition engine the boards use.
+// takes back bad samples, reads handwriting from images, checks how well the
+// taught entries read one another and teaches from images and other data
+// files, all through the recognition engine the boards use.
 #pragma once
 
 #include <string>

@@ -14,6 +14,12 @@ foreach(machine ocrat ocr98)
            COMMAND ${TALM_COACH_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/coach_test.py ${CMAKE_SOURCE_DIR}/out/web ${machine}
                    $<TARGET_FILE:${machine}> $<TARGET_FILE:talm>)
   set_tests_properties(web_${machine}_coach PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # Its "Remove" beside another tab's save.
+  add_test(NAME web_${machine}_coach_tabs
+           COMMAND ${TALM_COACH_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/coach_test.py ${CMAKE_SOURCE_DIR}/out/web ${machine}
+                   $<TARGET_FILE:${machine}> $<TARGET_FILE:talm> coach_tabs)
+  set_tests_properties(web_${machine}_coach_tabs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endforeach()
 
 # check against matching itself, in one process.

@@ -20,6 +20,7 @@
 #include "moji/mojidetail.h"
 #include "png_read.h"
 #include "support/e2e.h"
+#include "support/ocr_e2e.h"
 #include "support/talm_run.h"
 
 namespace {
@@ -39,7 +40,6 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 // wide board's once it has been dragged down to (0, 269).
 const int TAL1_SX = 220, TAL1_SY = 80, TAL1_EX = 320, TAL1_EY = 180;
 const int WIDE_SX = 20, WIDE_SY = 299, WIDE_EX = 620, WIDE_EY = 399;
-const int STR_X = 40, STR_Y = 419;  // the wide board's text display there
 
 // Teaches "l", "-" and "L" on "TAL1", a snapshot of each drawing taken with
 // the pointer out of the way; then writes "l - L" on the wide board, reads it
@@ -381,30 +381,6 @@ void WriteArea(const IndexedPng& snap, const std::string& path, int scale, Form 
     std::fclose(f);
 }
 
-// The black ink of the text display's first `cells` characters, and that of
-// a text drawn in the built-in font.
-std::string TextInk(const IndexedPng& img, int cells) {
-    std::string rows;
-    for (int y = STR_Y + 1; y < STR_Y + 17; ++y) {
-        for (int x = STR_X + 9; x < STR_X + 9 + 8 * cells; ++x) rows += img.at(x, y) == 0 ? '#' : '.';
-        rows += '\n';
-    }
-    return rows;
-}
-
-std::string GlyphInk(const std::string& text, int cells) {
-    std::string rows;
-    for (int k = 0; k < 16; ++k) {
-        for (int c = 0; c < cells; ++c) {
-            const int ch = c < int(text.size()) ? text[std::size_t(c)] : ' ';
-            for (int i = 0; i < 8; ++i)
-                rows += ch >= 33 && ch <= 126 && i < 7 && (gfont[(ch - 33) * 7 + i] >> k & 1) ? '#' : '.';
-        }
-        rows += '\n';
-    }
-    return rows;
-}
-
 TEST(TalmRead, TheWideBoardsDrawingAreaReadsAsItsOwnMatchInEveryForm) {
     const Taught& t = Ocrat();
     ASSERT_EQ(0, t.r.status) << t.r.err;
@@ -427,7 +403,8 @@ TEST(TalmRead, TheWideBoardsDrawingAreaReadsAsItsOwnMatchInEveryForm) {
         EXPECT_EQ('\n', r.out.back());
         const std::string text = r.out.substr(0, r.out.size() - 1);
         // The board shows the same text, spaces and all.
-        EXPECT_EQ(TextInk(wide, 20), GlyphInk(text, 20)) << c.name << ": '" << text << "'";
+        EXPECT_EQ(ocr_e2e::TextInk(wide, ocr_e2e::STR_X, ocr_e2e::STR_Y, 20), ocr_e2e::GlyphInk(text, 20))
+            << c.name << ": '" << text << "'";
         EXPECT_NE(std::string::npos, text.find("l - L")) << text;
         if (board_text.empty()) board_text = text;
         EXPECT_EQ(board_text, text) << c.name;

@@ -10,6 +10,7 @@ window.talmCoach = (function () {
   const $ = id => document.getElementById(id);
   let checker = null;
   let lines = [];
+  let checked = null;  // the bytes the check shown was made of
 
   function load() {
     if (!checker) checker = new Promise((resolve, reject) => {
@@ -92,6 +93,7 @@ window.talmCoach = (function () {
     let m;
     try { m = await load(); } catch (e) { say(e.message); return; }
     m.FS.writeFile(copy, bytes);
+    checked = bytes;
     const json = run(m, 'talm_check', 1);
     if (json.status) { say(json.lines.join(' ').replace(/^talm: \/chrdata\.tal: /, 'chrdata.tal: ')); return; }
     render(JSON.parse(json.lines.join('\n')), run(m, 'talm_check', 0).lines);
@@ -99,26 +101,41 @@ window.talmCoach = (function () {
   }
 
   // The entry goes from the stored file whole or not at all: the new file is
-  // written beside it and renamed over it, then stored as every save is.
-  // Numbers change once an entry is gone: one removal at a time, and the
-  // buttons of the check it was chosen from are gone before the next.
+  // written beside it and renamed over it, under the page's lock, then stored
+  // as every save is. Numbers change once an entry is gone: one removal at a
+  // time, the buttons of the check it was chosen from are gone before the
+  // next, and a file that another tab changed since the check is checked
+  // again instead, so that no other entry goes.
   let busy = false;
+  const same = (a, b) => a && b && a.length === b.length && a.every((v, i) => v === b[i]);
   async function remove(entry) {
     if (busy) return;
     busy = true;
     for (const b of $('coach').querySelectorAll('button')) b.disabled = true;
+    let release = null, note = '';
     try {
       const m = await load();
+      release = await window.talmTake();
+      if (!release) { say('Another tab held chrdata.tal for 10 seconds: entry ' + entry + ' is not removed.'); return; }
       const FS = window.Module.FS;
-      m.FS.writeFile(copy, FS.readFile(data));
-      const r = run(m, 'talm_remove', entry);
-      if (r.status) { say(r.lines.join(' ')); return; }
-      FS.writeFile(data + '.new', m.FS.readFile(copy));
-      FS.rename(data + '.new', data);
+      const bytes = FS.readFile(data);
+      if (same(bytes, checked)) {
+        m.FS.writeFile(copy, bytes);
+        const r = run(m, 'talm_remove', entry);
+        if (r.status) { say(r.lines.join(' ')); return; }
+        FS.writeFile(data + '.new', m.FS.readFile(copy));
+        FS.rename(data + '.new', data);
+      } else {
+        note = 'chrdata.tal was changed in another tab: entry ' + entry + ' is not removed; here is its check again.';
+      }
+      await release();
+      release = null;
       await show();
+      if (note) $('coach').insertBefore(el('p', note, 'note'), $('coach').children[1]);
     } catch (e) {
       say('The entry could not be removed: ' + e.message);
     } finally {
+      if (release) await release();
       busy = false;
     }
   }

@@ -22,7 +22,6 @@
 
   let storage = false;
   let loading = false;  // the page itself is writing the folder
-  let syncing = false, syncAgain = false, reloadAfterSync = false;
   let text = '';
 
   // The program's text screen: standard output by lines (the console is
@@ -49,18 +48,84 @@
   }
   const print = line => { for (const c of String(line) + '\n') put(c.charCodeAt(0)); };
 
-  // IndexedDB gets the folder after every file written there is closed.
-  function sync() {
-    if (!storage) return;
-    if (syncing) { syncAgain = true; return; }
-    syncing = true;
-    Module.FS.syncfs(false, err => {
-      syncing = false;
-      if (err) status('The browser refused to store chrdata.tal: what was taught is lost on reload.');
-      else Module.talmSaved = (Module.talmSaved || 0) + 1;
-      if (syncAgain) { syncAgain = false; sync(); } else if (reloadAfterSync && !err) location.reload();
+  // One writer at a time, across the page's tabs (each holds its own copy
+  // of the folder): whatever writes the folder (the program's save, Load's
+  // Add and Replace, the coach's Remove) first takes the lock named for the
+  // stored file (its path, '/ocrat/chrdata.tal'), then brings its copy of the
+  // file up to date from IndexedDB, so that it writes to the file as another
+  // tab stored it a moment before; it lets go only once IndexedDB has the
+  // result. A lock not had within 10 s is a failed write, as on the desktop.
+  // Without Web Locks (an address that is not secure) the file is still read
+  // afresh before and stored after.
+  const LOCK_WAIT_MS = 10000;
+  let held = false;  // this tab is writing the folder under the lock
+  // Resolves to the function that stores the folder and lets go (its promise
+  // says whether IndexedDB took it), or to null: no lock or no fresh folder.
+  function take() {
+    if (!storage) return Promise.resolve(() => Promise.resolve(false));
+    return new Promise(resolve => {
+      const granted = () => new Promise(letGo => {
+        held = true;
+        refresh(ok => {
+          const release = () => new Promise(done => store(stored => { held = false; letGo(); done(stored); }));
+          if (ok) { resolve(release); return; }
+          held = false;
+          letGo();
+          resolve(null);
+        });
+      });
+      if (!navigator.locks) { granted(); return; }
+      const stop = new AbortController();
+      const timer = setTimeout(() => stop.abort(), LOCK_WAIT_MS);
+      navigator.locks.request(data, {mode: 'exclusive', signal: stop.signal}, () => {
+        clearTimeout(timer);
+        return granted();
+      }).catch(() => resolve(null));
     });
   }
+  // chrdata.tal (and the file from before a load) as IndexedDB holds them;
+  // one it does not hold stays as this tab has it.
+  function refresh(then) {
+    const IDBFS = Module.FS.filesystems.IDBFS;
+    IDBFS.getDB(dir, (err, db) => {
+      if (err) return then(false);
+      let files;
+      try { files = db.transaction([IDBFS.DB_STORE_NAME], 'readonly').objectStore(IDBFS.DB_STORE_NAME); } catch (e) {
+        return then(false);
+      }
+      let left = 2, ok = true;
+      const fresh = path => IDBFS.loadRemoteEntry(files, path, (err, entry) => {
+        if (err) ok = false;
+        loading = true;
+        if (entry) IDBFS.storeLocalEntry(path, entry, err => { if (err) ok = false; });
+        loading = false;
+        if (--left) return;
+        $('download-old').hidden = !exists(before);
+        then(ok);
+      });
+      fresh(data);
+      fresh(before);
+    });
+  }
+  function store(then) {
+    Module.FS.syncfs(false, err => {
+      if (err) status('The browser refused to store chrdata.tal: what was taught is lost on reload.');
+      else Module.talmSaved = (Module.talmSaved || 0) + 1;
+      then(!err);
+    });
+  }
+  // A write to the folder outside the lock (none is expected) is stored too.
+  const sync = () => take().then(release => release && release());
+  window.talmTake = take;  // the coach's Remove
+  // The program's save (machine/front/web.cpp): the lock, then the save, then
+  // the store and the lock let go.
+  let saving = null;
+  const lockForSave = () => take().then(release => { saving = release; return !!release; });
+  const unlockAfterSave = () => {
+    const release = saving;
+    saving = null;
+    if (release) release();
+  };
 
   function mount() {
     const FS = Module.FS;
@@ -76,9 +141,8 @@
       // The program saved (its new file is written beside the old one, then
       // renamed over it): the file from before a load is no longer offered.
       if (wrote && !loading && path && path.startsWith(data)) forgetBefore();
-      // Once the program's step is done: a save writes a new file beside the
-      // old one and renames it over it only after this close.
-      if (wrote && path && path.startsWith(dir + '/')) setTimeout(sync, 0);
+      // Writes under the lock are stored as it is let go, after the rename.
+      if (wrote && !loading && !held && path && path.startsWith(dir + '/')) setTimeout(sync, 0);
       return r;
     };
     Module.addRunDependency('storage');
@@ -153,6 +217,8 @@
     preRun: [mount],
     print: print,
     stderr: put,
+    talmLock: lockForSave,
+    talmUnlock: unlockAfterSave,
     talmShown: (w, h, scale) => { size = [w, h, scale]; fit(); $('screen').focus(); },
     onExit: status => ended(status ? 'The program ended with status ' + status + '.' : ''),
     onAbort: what => ended('The machine stopped: ' + what),
@@ -254,7 +320,6 @@
     try { Module.FS.unlink(before); } catch (e) {}
     loading = false;
     $('download-old').hidden = true;
-    setTimeout(sync, 0);
   }
 
   function offer(path, what) {
@@ -310,34 +375,45 @@
     $('loadask').hidden = false;
     $('add').focus();
   };
-  function load(add) {
+  async function load(add) {
     $('loadask').hidden = true;
     const tmp = '/tmp/chrdata.loaded';
     const FS = Module.FS;
+    const release = await take();
+    if (!release) {
+      try { FS.unlink(tmp); } catch (e) {}
+      status('Another tab held chrdata.tal for 10 seconds: ' + loadName + ' is not loaded, nothing changed.');
+      return;
+    }
     loading = true;
     let left = 0;
     try {
-      if (exists(data)) FS.writeFile(before, FS.readFile(data));
       if (add) {
         paths(data, tmp, incoming);
         left = Module._talm_add();
       } else {
         FS.writeFile(incoming, FS.readFile(tmp));
       }
-      if (left < 0) {
-        status('The files could not be put together: nothing changed.');
-        return;
+      if (left >= 0) {
+        if (exists(data)) FS.writeFile(before, FS.readFile(data));
+        FS.rename(incoming, data);
       }
-      if (left > 0) sessionStorage.setItem('talmLeftOut', left + ' of the entries of ' + loadName +
-        ' left out: the table holds 1024.');
-      sessionStorage.setItem('talmLoaded', '1');  // the coach then shows how well it reads
-      reloadAfterSync = true;
-      FS.rename(incoming, data);
+    } catch (e) {
+      left = -1;
     } finally {
       loading = false;
       try { FS.unlink(tmp); } catch (e) {}
     }
-    sync();  // then the page starts again
+    if (left < 0) {
+      try { FS.unlink(incoming); } catch (e) {}
+      await release();
+      status('The files could not be put together: nothing changed.');
+      return;
+    }
+    if (left > 0) sessionStorage.setItem('talmLeftOut', left + ' of the entries of ' + loadName +
+      ' left out: the table holds 1024.');
+    sessionStorage.setItem('talmLoaded', '1');  // the coach then shows how well it reads
+    if (await release()) location.reload();  // the program starts again with the result
   }
   $('add').onclick = () => load(true);
   $('replace').onclick = () => load(false);

@@ -140,8 +140,8 @@ std::string beside(const std::string& file, const std::string& name);
 // file as it is now, writes the new one and renames it over, then lets go; the
 // kernel lets go for a program that dies. A lock another program holds is
 // waited for, at most LOCK_WAIT_MS; -1 then (errno ETIMEDOUT), or when the lock
-// file cannot be made. In a web page one program runs, and the lock is had at
-// once.
+// file cannot be made. In a web page the page's lock across its tabs is taken
+// through the host (Host::lock_shared).
 constexpr unsigned LOCK_WAIT_MS = 10000;
 int lock_replace(const char* path);
 void unlock_replace(int lock);
@@ -183,6 +183,11 @@ struct Host {
     virtual void graphics_off() = 0;
     // A sound from the speaker: pitch in Hz, length in ms.
     virtual void beep(unsigned hz, unsigned ms) { (void)hz; (void)ms; }
+    // The writers' lock where the host itself shares the file with other
+    // programs (a web page's other tabs): taken around a replace, at most
+    // LOCK_WAIT_MS, with the file brought up to date before it returns true.
+    virtual bool lock_shared(const char* path) { (void)path; return true; }
+    virtual void unlock_shared() {}
 };
 void set_host(Host* h);  // null: no host (tests); time is a plain counter
 Host* host();

@@ -87,6 +87,9 @@ ssize_t text_read(void* cookie, char* buf, size_t size) {
 ssize_t text_write(void* cookie, const char* buf, size_t size) {
     TextFile* t = static_cast<TextFile*>(cookie);
     if (t->binary) {
+        // A flush hands over an empty write after the buffered bytes (the web
+        // build's C library does): nothing to write is no failure.
+        if (size == 0) return 0;
         size_t n = std::fwrite(buf, 1, size, t->disk);
         return n ? ssize_t(n) : -1;
     }
@@ -299,11 +302,14 @@ void remove_dead_temps(const std::string& target) {
     ::closedir(dir);
 }
 
+#ifndef __EMSCRIPTEN__
+// The lock's wait is counted on this clock (a web page never waits).
 long now_ms() {
     struct timespec t;
     ::clock_gettime(CLOCK_MONOTONIC, &t);
     return long(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
+#endif
 
 }  // namespace
 
@@ -311,7 +317,11 @@ int lock_replace(const char* path) {
     std::string target;
     if (!target_of(path, &target)) return -1;
 #ifdef __EMSCRIPTEN__
-    // A web page runs one program: there is nobody to wait for.
+    // The other tabs of the page save to the same stored file.
+    if (host() && !host()->lock_shared(target.c_str())) {
+        errno = ETIMEDOUT;
+        return -1;
+    }
     return 0;
 #else
     const std::string name = target + ".lock";
@@ -347,7 +357,7 @@ void unlock_replace(int lock) {
 #ifndef __EMSCRIPTEN__
     if (lock >= 0) ::close(lock);  // closing the last descriptor lets go of the lock
 #else
-    (void)lock;
+    if (lock >= 0 && host()) host()->unlock_shared();
 #endif
 }
 

@@ -36,6 +36,22 @@ EM_JS(void, page_wait, (int ms), {
     });
 });
 
+// A save's lock on the stored data file, across the page's tabs: the page
+// takes it (or gives up after 10 s) and brings the file up to date from
+// IndexedDB; the program waits meanwhile and goes on as a user callback, as
+// after page_wait. Letting go, the page stores the new file first.
+EM_JS(int, page_lock, (const char* path), {
+    if (!Module.talmLock) return 1;
+    return Asyncify.handleSleep(wakeUp => {
+        const done = ok => callUserCallback(() => wakeUp(ok ? 1 : 0));
+        Module.talmLock(UTF8ToString(path)).then(done, () => done(false));
+    });
+});
+
+EM_JS(void, page_unlock, (), {
+    if (Module.talmUnlock) Module.talmUnlock();
+});
+
 EM_JS(void, page_wake, (), {
     if (Module.talmWake) Module.talmWake();
 });
@@ -166,6 +182,8 @@ public:
         dos::log("beep %u Hz %u ms", hz, ms);
         page_beep(hz, ms);
     }
+    bool lock_shared(const char* path) override { return page_lock(path) != 0; }
+    void unlock_shared() override { page_unlock(); }
 
 private:
     static constexpr int IDLE_WAIT_MS = 10;

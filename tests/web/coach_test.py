@@ -1,15 +1,15 @@
 #!/usr/bin/python3
 """The coach's panel on the page after a run taught through the page.
 
-Usage: coach_test.py WEB_DIR MACHINE NATIVE_PROGRAM TALM
+Usage: coach_test.py WEB_DIR MACHINE NATIVE_PROGRAM TALM [coach | coach_tabs]
 
 Two l and three - are taught on TAL1 through the page, the last - drawn as
 an l. After "Exit" the panel beside the canvas shows what talm check says of
 the same file taught by the native machine: the estimate, each character's
 count, the planted label among the suspects; its "Remove" takes that entry
 from the stored file as talm remove does. Loading the file again shows its
-check once the program has started with it. Exit status 77: no web build or no
-browser (skipped).
+check once the program has started with it. coach_tabs: a "Remove" chosen before
+another tab saved. Exit status 77: no web build or no browser (skipped).
 """
 import json
 import os
@@ -99,14 +99,51 @@ def case_coach(page, native, machine, program):
     assert page.js("return getComputedStyle(document.getElementById('screen')).display") != "none"
 
 
+def case_coach_tabs(page, native, machine, program):
+    """"Remove" chosen from the check of a file that another tab changed since
+    removes nothing and shows the check of the file as it is now; chosen again
+    from that check, it removes the entry from the file as it is now, keeping
+    what the other tab saved."""
+    native.run(STEPS, "coach")
+    native.run(w.UNCOVER + w.STROKE + w.TEACH_L + w.EXIT, "more")
+    now = native.data()
+    shutil.copy(os.path.join(native.dir, "chrdata.tal"), os.path.join(native.dir, "removed.tal"))
+    talm(program, native.dir, "remove", "--data", "removed.tal", str(PLANTED))
+    removed = open(os.path.join(native.dir, "removed.tal"), "rb").read()
+
+    tabs = w.Tabs(page)
+    w.started(page, w.SEAMLESS)
+    page.input(STEPS)
+    page.wait_for("the check after the end", "return Module.talmEnded && Module.talmSaved > 0 && Module.talmChecked > 0")
+    tabs.open("b")
+    page.input(w.UNCOVER + w.STROKE + w.TEACH_L + w.EXIT)
+    page.wait_for("tab b's save", "return Module.talmEnded && Module.talmSaved > 0")
+    assert page.data_in_indexeddb(machine) == now, page.data_in_indexeddb(machine)
+
+    tabs("a").driver.find_element("css selector", f"#coach li[data-entry='{PLANTED}'] button").click()
+    page.wait_for("the check again", "return Module.talmChecked > 1")
+    assert page.data_in_indexeddb(machine) == now, "Remove took an entry from a file it had not checked"
+    note = page.js("const n = document.querySelector('#coach p.note'); return n && n.textContent")
+    assert note and "another tab" in note, note
+    assert PLANTED in [e for e, _ in panel(page)["suspects"]], panel(page)
+    page.driver.find_element("css selector", f"#coach li[data-entry='{PLANTED}'] button").click()
+    page.wait_for("the check after removing", "return Module.talmChecked > 2")
+    end = time.time() + 20
+    while page.data_in_indexeddb(machine) != removed and time.time() < end:
+        time.sleep(0.1)
+    assert page.data_in_indexeddb(machine) == removed, "Remove did not store what talm remove writes"
+
+
 def main():
     web_dir, machine, program, talm_program = sys.argv[1:5]
+    case = sys.argv[5] if len(sys.argv) > 5 else "coach"
     why = w.missing(web_dir, machine, ["talmcheck.wasm"])
     if why:
         print(why)
         return w.SKIP
-    w.on_page(web_dir, machine, program, lambda page, native: case_coach(page, native, machine, talm_program))
-    print(f"coach on {machine}.html: ok")
+    run = {"coach": case_coach, "coach_tabs": case_coach_tabs}[case]
+    w.on_page(web_dir, machine, program, lambda page, native: run(page, native, machine, talm_program))
+    print(f"{case} on {machine}.html: ok")
     return 0
 
 

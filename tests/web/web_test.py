@@ -9,6 +9,7 @@ pixel by pixel, with the headless replay's snapshot of the same input. Exit
 status 77: the web build or the browser is not there (skipped).
 """
 import base64
+import fcntl
 import functools
 import http.server
 import math
@@ -637,7 +638,122 @@ def case_touch(page, native, machine):
     same("L taught and matched by touch")
 
 
-CASES = {"start": case_start, "teach": case_teach, "locked": case_locked, "sound": case_sound, "break": case_break, "bad_input": case_bad_input,
+TEACH_DASH = [("click", 385, 118), ("key", "-"), ("click", 385, 98)]
+
+
+class Tabs:
+    """Tabs of one browser session on the page's origin; the page's calls
+    act on the tab switched to."""
+
+    def __init__(self, page):
+        self.page = page
+        self.handles = {"a": page.driver.current_window_handle}
+
+    def open(self, name, address=None):
+        self.page.driver.switch_to.new_window("tab")
+        self.handles[name] = self.page.driver.current_window_handle
+        if address:
+            self.page.driver.get(address)
+        else:
+            started(self.page, SEAMLESS)
+
+    def __call__(self, name):
+        self.page.driver.switch_to.window(self.handles[name])
+        return self.page
+
+
+def case_tabs(page, native, machine):
+    """Two tabs of the page, each started before the other saved, each
+    teaching its own character: the stored file ends with both lines, as two
+    runs of the desktop program one after the other write it. A lock on the
+    stored file held from a third tab makes both saves wait, and once let go
+    both are kept; held past 10 seconds, the save fails as the desktop's does
+    when its lock is held ("Data Save Error" and its beeps, the same closing
+    lines), and the stored file stays as it was. "Load chrdata.tal" with "Add"
+    in a tab that started before another saved keeps what that one saved."""
+    for name, teach in (("l", TEACH_L), ("dash", TEACH_DASH), ("l2", TEACH_L), ("dash2", TEACH_DASH)):
+        native.run(UNCOVER + STROKE + teach + EXIT, name)
+        if name == "dash":
+            both = native.data()
+    four = native.data()
+    log = os.path.join(native.dir, "log")
+    with open(os.path.join(native.dir, "chrdata.tal.lock"), "a") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        os.environ["TALM_LOG"] = log
+        try:
+            refused = native.run(UNCOVER + STROKE + TEACH_L + EXIT, "refused")
+        finally:
+            del os.environ["TALM_LOG"]
+    assert native.data() == four, "the desktop program saved through a held lock"
+    beeps = [[int(w[1]), int(w[3])] for w in (l.split() for l in open(log)) if w[0] == "beep"]
+    assert beeps, "the refused save gave no beep"
+
+    tabs = Tabs(page)
+    started(page, SEAMLESS)
+    tabs.open("b")
+    for name, teach in (("a", TEACH_L), ("b", TEACH_DASH)):
+        tabs(name).input(UNCOVER + STROKE + teach + EXIT)
+        tabs(name).wait_for(f"tab {name}'s save", "return Module.talmEnded && Module.talmSaved > 0")
+    assert page.data_in_indexeddb(machine) == both, page.data_in_indexeddb(machine)
+
+    # A third tab holds the lock; the saves queue behind it in turn.
+    tabs.open("c", page.url.rsplit("/", 1)[0] + "/index.html")
+    page.js("navigator.locks.request(arguments[0], () => new Promise(letGo => { window.letGo = letGo; }))",
+            f"/{machine}/chrdata.tal")
+    page.wait_for("the third tab's lock", "return !!window.letGo")
+    for name, teach in (("a", TEACH_L), ("b", TEACH_DASH)):
+        tabs(name).js("location.reload()")
+        page.wait_for(f"tab {name} again", "return window.Module && Module.talmFrames > 0 && !Module.talmEnded")
+        page.input(UNCOVER + STROKE + teach + EXIT)
+        time.sleep(1)  # the saves ask for the lock in this order
+    time.sleep(1)
+    for name in "ab":
+        assert not tabs(name).js("return !!Module.talmEnded"), f"tab {name} ended before the lock was let go"
+    assert page.data_in_indexeddb(machine) == both, "a save went through the held lock"
+    tabs("c").js("window.letGo()")
+    for name in "ab":
+        tabs(name).wait_for(f"tab {name}'s save", "return Module.talmEnded && Module.talmSaved > 0")
+        assert "Data Save Error" not in page.console(), page.console()
+    assert page.data_in_indexeddb(machine) == four, page.data_in_indexeddb(machine)
+
+    # Held past the limit: the save fails, nothing changed.
+    tabs("c").js("window.letGo = null;"
+                 "navigator.locks.request(arguments[0], () => new Promise(letGo => { window.letGo = letGo; }))",
+                 f"/{machine}/chrdata.tal")
+    page.wait_for("the third tab's lock again", "return !!window.letGo")
+    tabs("a").js("location.reload()")
+    page.wait_for("tab a again", "return window.Module && Module.talmFrames > 0 && !Module.talmEnded")
+    page.input(UNCOVER + STROKE + TEACH_L + EXIT)
+    page.wait_for("the refused save's end", "return Module.talmEnded", timeout=60)
+    assert page.js("return Module.talmBeeps") == beeps, (page.js("return Module.talmBeeps"), beeps)
+    assert shown(page.console()) == shown(refused.replace(os.path.realpath(native.dir), f"/{machine}")), \
+        (page.console(), refused)
+    tabs("c").js("window.letGo()")
+    time.sleep(1)
+    assert page.data_in_indexeddb(machine) == four, "the refused save changed the stored file"
+
+    # A file loaded with "Add" in a tab that started before the other saved:
+    # its entries go after the lines saved a moment before.
+    native.run(UNCOVER + STROKE + TEACH_L + EXIT, "five")
+    five = native.data()
+    added = os.path.join(native.dir, "..", "added.tal")
+    with open(added, "wb") as f:
+        f.write(entries("x", "y"))
+    tabs("b").js("location.reload()")
+    page.wait_for("tab b again", "return window.Module && Module.talmFrames > 0 && !Module.talmEnded")
+    tabs("a").js("location.reload()")
+    page.wait_for("tab a again", "return window.Module && Module.talmFrames > 0 && !Module.talmEnded")
+    page.input(UNCOVER + STROKE + TEACH_L + EXIT)
+    page.wait_for("tab a's save", "return Module.talmEnded && Module.talmSaved > 0")
+    tabs("b").driver.find_element("id", "load").send_keys(os.path.abspath(added))
+    page.wait_for("the question", "return !document.getElementById('loadask').hidden")
+    page.js("Module.talmFrames = 0")
+    page.driver.find_element("id", "add").click()
+    page.wait_for("the start after loading", "return window.Module && Module.talmFrames > 0")
+    assert page.data_in_indexeddb(machine) == five + entries("x", "y"), page.data_in_indexeddb(machine)
+
+
+CASES = {"tabs": case_tabs, "start": case_start, "teach": case_teach, "locked": case_locked, "sound": case_sound, "break": case_break, "bad_input": case_bad_input,
          "load": case_load, "fit": case_fit, "touch": case_touch}
 
 
