@@ -186,6 +186,21 @@ class Page:
             time.sleep(0.1)
         raise AssertionError(f"timed out waiting for {what}; status line: {self.status()!r}")
 
+    def wait_for_lock_requests(self, name, n, what, timeout=60):
+        """Waits until N requests for the lock NAME wait in its queue, from
+        any tab of the page's origin."""
+        end = time.time() + timeout
+        count = 0
+        while time.time() < end:
+            count = self.driver.execute_async_script(
+                "const done = arguments[arguments.length - 1];"
+                "navigator.locks.query().then(q => done(q.pending.filter(r => r.name === arguments[0]).length),"
+                " () => done(-1));", name)
+            if count >= n:
+                return
+            time.sleep(0.1)
+        raise AssertionError(f"timed out waiting for {what}: {count} waiting for {name}, want {n}")
+
     def status(self):
         return self.js("return document.getElementById('status').textContent")
 
@@ -701,11 +716,13 @@ def case_tabs(page, native, machine):
     page.js("navigator.locks.request(arguments[0], () => new Promise(letGo => { window.letGo = letGo; }))",
             f"/{machine}/chrdata.tal")
     page.wait_for("the third tab's lock", "return !!window.letGo")
-    for name, teach in (("a", TEACH_L), ("b", TEACH_DASH)):
+    for waiting, (name, teach) in enumerate((("a", TEACH_L), ("b", TEACH_DASH)), 1):
         tabs(name).js("location.reload()")
         page.wait_for(f"tab {name} again", "return window.Module && Module.talmFrames > 0 && !Module.talmEnded")
         page.input(UNCOVER + STROKE + teach + EXIT)
-        time.sleep(1)  # the saves ask for the lock in this order
+        # The saves ask for the lock in this order: the next tab's Exit only
+        # once this one's request is in the queue, however slow the machine.
+        page.wait_for_lock_requests(f"/{machine}/chrdata.tal", waiting, f"tab {name}'s save at the lock")
     time.sleep(1)
     for name in "ab":
         assert not tabs(name).js("return !!Module.talmEnded"), f"tab {name} ended before the lock was let go"
