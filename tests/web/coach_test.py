@@ -48,6 +48,18 @@ def panel(page):
                 advice: items('ul.advice li').map(li => li.textContent)};""")
 
 
+def remove_planted(page, machine, checks, removed):
+    """Presses the planted entry's "Remove" after `checks` checks, and waits
+    for the check after it and for the stored file to be what talm remove
+    writes."""
+    page.driver.find_element("css selector", f"#coach li[data-entry='{PLANTED}'] button").click()
+    page.wait_for("the check after removing", f"return Module.talmChecked > {checks}")
+    end = time.time() + 20
+    while page.data_in_indexeddb(machine) != removed and time.time() < end:
+        time.sleep(0.1)
+    assert page.data_in_indexeddb(machine) == removed, "Remove did not store what talm remove writes"
+
+
 def case_coach(page, native, machine, program):
     native.run(STEPS, "coach")
     taught = native.data()
@@ -71,12 +83,7 @@ def case_coach(page, native, machine, program):
     assert p["advice"] == [l.strip() for l in text[text.index("Advice:") + 1:]], p["advice"]
     assert 1 <= len(p["advice"]) <= 5
 
-    page.driver.find_element("css selector", f"#coach li[data-entry='{PLANTED}'] button").click()
-    page.wait_for("the check again", "return Module.talmChecked > 1")
-    end = time.time() + 20
-    while page.data_in_indexeddb(machine) != removed and time.time() < end:
-        time.sleep(0.1)
-    assert page.data_in_indexeddb(machine) == removed, "Remove did not store what talm remove writes"
+    remove_planted(page, machine, 1, removed)
     p = panel(page)
     assert p["chars"] == {c: f"{c} {t['entries']}" for c, t in after["characters"].items()}, p["chars"]
     assert PLANTED not in [e for e, _ in p["suspects"]] or any(s["entry"] == PLANTED for s in after["suspects"]), p
@@ -126,12 +133,7 @@ def case_coach_tabs(page, native, machine, program):
     note = page.js("const n = document.querySelector('#coach p.note'); return n && n.textContent")
     assert note and "another tab" in note, note
     assert PLANTED in [e for e, _ in panel(page)["suspects"]], panel(page)
-    page.driver.find_element("css selector", f"#coach li[data-entry='{PLANTED}'] button").click()
-    page.wait_for("the check after removing", "return Module.talmChecked > 2")
-    end = time.time() + 20
-    while page.data_in_indexeddb(machine) != removed and time.time() < end:
-        time.sleep(0.1)
-    assert page.data_in_indexeddb(machine) == removed, "Remove did not store what talm remove writes"
+    remove_planted(page, machine, 2, removed)
 
 
 def main():
