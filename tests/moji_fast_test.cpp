@@ -141,7 +141,7 @@ protected:
         Clear();
     }
     void TearDown() override {
-        InkBitsUse(InkKernel::avx512) || InkBitsUse(InkKernel::sse2);
+        InkBitsUse(KernelChosen());
         MOJI_Reset();
     }
 
@@ -176,15 +176,20 @@ protected:
     }
 };
 
-// The vector units the picture is read and the probes walked on.
-const InkKernel INK_UNITS[] = {InkKernel::plain, InkKernel::sse2, InkKernel::avx512};
+// The vector units the processor has, to read the picture, walk the
+// probes and search the table on.
+std::vector<Kernel> Units() {
+    int n = 0;
+    const Kernel* k = KernelsAvailable(n);
+    return {k, k + n};
+}
 
 TEST_F(Drawings, FeaturesMatchTheColumnScanOnRandomDrawings) {
     // Areas anywhere, also across the screen's edges and wholly off it,
     // where getpixel reads 0: with ink 0 that is all ink.
     const int inks[] = {0, 0, 12, 15, PAPER};
-    for (InkKernel unit : INK_UNITS) {
-        if (!InkBitsUse(unit)) continue;  // a processor without it
+    for (Kernel unit : Units()) {
+        ASSERT_TRUE(InkBitsUse(unit));
         for (int n = 0; n < 3000; ++n) {
             Clear();
             SetCHR_COLOR(inks[Rand(0, 4)]);
@@ -196,14 +201,14 @@ TEST_F(Drawings, FeaturesMatchTheColumnScanOnRandomDrawings) {
             GetFeature(sx, sy, ex, ey, got.data());
             ASSERT_EQ(got, Described(sx, sy, ex, ey))
                 << "drawing " << n << ", area (" << sx << "," << sy << ")-(" << ex << "," << ey << "), ink "
-                << GetCHR_COLOR() << ", unit " << int(unit);
+                << GetCHR_COLOR() << ", unit " << KernelName(unit);
         }
     }
 }
 
 TEST_F(Drawings, ProbesMeetThePixelsTheDivisionNames) {
-    for (InkKernel unit : INK_UNITS) {
-        if (!InkBitsUse(unit)) continue;
+    for (Kernel unit : Units()) {
+        ASSERT_TRUE(InkBitsUse(unit));
         for (int n = 0; n < 3000; ++n) {
             Clear();
             SetCHR_COLOR(Rand(0, 1) ? 0 : 12);
@@ -267,8 +272,8 @@ Cut DescribedCut(int sx, int sy, int ex, int ey) {
 }
 
 TEST_F(Drawings, LineIsCutAsTheColumnProbesFindIt) {
-    for (InkKernel unit : INK_UNITS) {
-        if (!InkBitsUse(unit)) continue;
+    for (Kernel unit : Units()) {
+        ASSERT_TRUE(InkBitsUse(unit));
         for (int n = 0; n < 300; ++n) {
             Clear();
             SetCHR_COLOR(Rand(0, 3) ? 0 : 12);
@@ -308,7 +313,7 @@ int Nearest(const int16_t* q) {
 class Tables : public Drawings {
 protected:
     void TearDown() override {
-        TableUse(TableKernel::avx512) || TableUse(TableKernel::avx2) || TableUse(TableKernel::sse2);
+        TableUse(KernelChosen());
         MOJI_Reset();
     }
 
@@ -322,10 +327,9 @@ protected:
 };
 
 TEST_F(Tables, SearchFindsThePlainLoopsEntryOnEveryVectorUnit) {
-    const TableKernel units[] = {TableKernel::plain, TableKernel::sse2, TableKernel::avx2, TableKernel::avx512};
     const int ranges[] = {1, 3, 127, 129, 2000, 32767};
-    for (TableKernel unit : units) {
-        if (!TableUse(unit)) continue;  // a processor without it
+    for (Kernel unit : Units()) {
+        ASSERT_TRUE(TableUse(unit));
         for (int range : ranges) {
             for (int round = 0; round < 12; ++round) {
                 MOJI_Reset();
@@ -340,7 +344,7 @@ TEST_F(Tables, SearchFindsThePlainLoopsEntryOnEveryVectorUnit) {
                     Vec query = Random(range);
                     if (q % 4 == 0) std::copy_n(CHR[Rand(0, CharCount - 1)]->features(), CHR_FEATURE_SIZE, query.begin());
                     const int want = Nearest(query.data());
-                    ASSERT_EQ(TableNearest(query.data()), want) << "range " << range << ", " << entries << " entries";
+                    ASSERT_EQ(TableNearest(query.data()), want) << "range " << range << ", " << entries << " entries, unit " << KernelName(unit);
                     ASSERT_EQ(PlainNearest(query.data()), want);
                     ASSERT_EQ(matching(query.data()), CHR[want]->Char());
                 }
