@@ -9,6 +9,8 @@
 //
 //   BM_TalmOneChar       features of the drawing area + matching against 1024
 //   BM_TalmOneCharTaught the same on copies of taught entries
+//   BM_TalmFeatures      the first half of BM_TalmOneChar, the features
+//   BM_TalmMatching      its second half, matching the features
 //   BM_TalmLine          a line of ten characters read into text
 //   BM_ZinniaOneChar     Zinnia's classify of the same character (best 1),
 //                        with a model trained at build time
@@ -202,6 +204,30 @@ void TalmOneChar(benchmark::State& state, bool taught) {
     state.counters["right_of_36"] = The().talmRight[taught];
 }
 void BM_TalmOneChar(benchmark::State& state) { TalmOneChar(state, false); }
+// The two halves of one character: its features, and matching them.
+void BM_TalmFeatures(benchmark::State& state) {
+    EachChar(state, [](int i) {
+        const Area a = AreaOf(i);
+        CHR_FEATURE f;
+        GetFeature(a.sx, a.sy, a.ex, a.ey, f);
+        benchmark::DoNotOptimize(f);
+    });
+}
+
+void BM_TalmMatching(benchmark::State& state) {
+    static CHR_FEATURE read[CHARS];
+    static const bool once = [] {
+        for (int i = 0; i < CHARS; ++i) {
+            The().Show(i / PER_PAGE);
+            const Area a = AreaOf(i);
+            GetFeature(a.sx, a.sy, a.ex, a.ey, read[i]);
+        }
+        return true;
+    }();
+    (void)once;
+    EachChar(state, [](int i) { benchmark::DoNotOptimize(matching(read[i])); });
+}
+
 void BM_TalmOneCharTaught(benchmark::State& state) { TalmOneChar(state, true); }
 
 void BM_AreaCopy(benchmark::State& state) {
@@ -289,6 +315,8 @@ int main(int argc, char** argv) {
     const std::vector<Task> tasks = {
         {"BM_TalmOneChar", BM_TalmOneChar, true},
         {"BM_TalmOneCharTaught", BM_TalmOneCharTaught, true},
+        {"BM_TalmFeatures", BM_TalmFeatures, true},
+        {"BM_TalmMatching", BM_TalmMatching, true},
         {"BM_TalmLine", BM_TalmLine, false},
         {"BM_ZinniaOneChar", BM_ZinniaOneChar, false},
         {"BM_AreaCopy", BM_AreaCopy, true},

@@ -77,14 +77,13 @@ void Seen(Rect& r, int y, uint64_t any) {
         const auto k = INK;                                                      \
         const int lastLen = r.n - 64 * (r.words - 1);                            \
         const PART part{lastLen, r.n};                                           \
-        auto last = [&](const uint8_t* p) { return lastLen == 64 ? FULL(p, k) : part(p, k); }; \
         int first = -1, final = -1;                                              \
         const uint8_t* row = r.p;                                                \
         uint64_t* out = r.out;                                                   \
         if (r.words == 1) {                                                      \
             uint64_t c0 = 0;                                                     \
             for (int y = 0; y < r.rows; ++y, row += r.stride, out += 1) {        \
-                const uint64_t v0 = last(row);                                   \
+                const uint64_t v0 = (lastLen == 64 ? FULL(row, k) : part(row, k)); \
                 out[0] = v0;                                                     \
                 c0 |= v0;                                                        \
                 first = first < 0 && v0 ? y : first;                             \
@@ -94,7 +93,7 @@ void Seen(Rect& r, int y, uint64_t any) {
         } else if (r.words == 2) {                                               \
             uint64_t c0 = 0, c1 = 0;                                             \
             for (int y = 0; y < r.rows; ++y, row += r.stride, out += 2) {        \
-                const uint64_t v0 = FULL(row, k), v1 = last(row + 64);           \
+                const uint64_t v0 = FULL(row, k), v1 = (lastLen == 64 ? FULL(row + 64, k) : part(row + 64, k)); \
                 out[0] = v0;                                                     \
                 out[1] = v1;                                                     \
                 c0 |= v0;                                                        \
@@ -108,7 +107,7 @@ void Seen(Rect& r, int y, uint64_t any) {
             for (int y = 0; y < r.rows; ++y, row += r.stride, out += r.words) {  \
                 uint64_t any = 0;                                                \
                 for (int w = 0; w < r.words; ++w) {                              \
-                    const uint64_t v = w + 1 < r.words ? FULL(row + 64 * w, k) : last(row + 64 * w); \
+                    const uint64_t v = w + 1 < r.words || lastLen == 64 ? FULL(row + 64 * w, k) : part(row + 64 * w, k); \
                     out[w] = v;                                                  \
                     r.columns[w] |= v;                                           \
                     any |= v;                                                    \
@@ -302,24 +301,21 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
 __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const Steps& s) {
     const int row = 64 * s.stride;
     const int along = s.steep ? row : 1, across = s.sign * (s.steep ? 1 : row);
-    alignas(32) int at0[8], r0[8];
-    int at = s.row * row + s.col, r = 0;
-    for (int j = 0; j < 8; ++j) {
-        at0[j] = at;
-        r0[j] = r;
-        at += along;
-        r += s.a;
-        if (r >= s.steps) {
-            r -= s.steps;
-            at += across;
-        }
-    }
-    const __m256i stepAt = _mm256_set1_epi32(8 * along + (8 * s.a / s.steps) * across);
-    const __m256i stepR = _mm256_set1_epi32(8 * s.a % s.steps), below = _mm256_set1_epi32(s.steps - 1);
+    // The quotients as products, as the AVX-512 walk takes them.
+    const uint64_t magic = (uint64_t(1) << 30) / unsigned(s.steps) + 1;
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i n = _mm256_mullo_epi32(iota, _mm256_set1_epi32(s.a)), m = _mm256_set1_epi64x(int64_t(magic));
+    const __m256i q = _mm256_or_si256(_mm256_srli_epi64(_mm256_mul_epu32(n, m), 30),
+                                      _mm256_slli_epi64(_mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(n, 32), m), 30), 32));
+    const int q8 = int((uint64_t(8 * s.a) * magic) >> 30), r8 = 8 * s.a - q8 * s.steps;
+    const __m256i stepAt = _mm256_set1_epi32(8 * along + q8 * across);
+    const __m256i stepR = _mm256_set1_epi32(r8), below = _mm256_set1_epi32(s.steps - 1);
     const __m256i steps = _mm256_set1_epi32(s.steps), acrossV = _mm256_set1_epi32(across);
     const __m256i end = _mm256_set1_epi32(s.steps + 1), eight = _mm256_set1_epi32(8), low5 = _mm256_set1_epi32(31);
-    __m256i atV = _mm256_load_si256((const __m256i*)at0), rV = _mm256_load_si256((const __m256i*)r0);
-    __m256i t = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i rV = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, steps));
+    __m256i atV = _mm256_add_epi32(_mm256_set1_epi32(s.row * row + s.col),
+                                   _mm256_add_epi32(_mm256_mullo_epi32(iota, _mm256_set1_epi32(along)), _mm256_mullo_epi32(q, acrossV)));
+    __m256i t = iota;
     const int* words = reinterpret_cast<const int*>(bits);
     int runs = 0;
     uint64_t word = 0, before = 0;

@@ -216,7 +216,7 @@ TEST_F(Drawings, ProbesMeetThePixelsTheDivisionNames) {
             const int ex = sx + Rand(-120, 120), ey = sy + Rand(-120, 120);
             Scribble(std::min(sx, ex), std::min(sy, ey), std::max(sx, ex), std::max(sy, ey));
             ASSERT_EQ(LineCheck(sx, sy, ex, ey), Runs(sx, sy, ex, ey))
-                << "segment (" << sx << "," << sy << ")-(" << ex << "," << ey << "), unit " << int(unit);
+                << "segment (" << sx << "," << sy << ")-(" << ex << "," << ey << "), unit " << KernelName(unit);
         }
     }
 }
@@ -287,7 +287,7 @@ TEST_F(Drawings, LineIsCutAsTheColumnProbesFindIt) {
             Recorder r;
             CutLine(sx, sy, ex, ey, r);
             ASSERT_EQ(r.cut, DescribedCut(sx, sy, ex, ey))
-                << "line " << n << ", area (" << sx << "," << sy << ")-(" << ex << "," << ey << "), unit " << int(unit);
+                << "line " << n << ", area (" << sx << "," << sy << ")-(" << ex << "," << ey << "), unit " << KernelName(unit);
         }
     }
 }
