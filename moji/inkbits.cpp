@@ -238,6 +238,16 @@ int RunsPlain(const uint64_t* bits, const Steps& s) {
     return runs;
 }
 
+// ceil(2^30 / steps) for every steps a segment can have: a look-up where a
+// division would hold up the walk's start.
+struct Magic {
+    uint32_t of[INK_BITS_MAX_SIDE];
+    constexpr Magic() : of() {
+        for (int d = 1; d < INK_BITS_MAX_SIDE; ++d) of[d] = uint32_t((uint64_t(1) << 30) / unsigned(d) + 1);
+    }
+};
+constexpr Magic MAGIC;
+
 #ifdef INK_BITS_X86
 // Eight pixels a step, each lane dividing afresh: for a * t below 2^20 and
 // steps below 2^10, the product with ceil(2^30 / steps) shifted down by 30
@@ -252,7 +262,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
     const int row = 64 * s.stride;
     const int along = s.steep ? row : 1, across = s.steep ? 1 : row;
     const __m512i iota = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m512i magic = _mm512_set1_epi64((int64_t(1) << 30) / s.steps + 1);
+    const __m512i magic = _mm512_set1_epi64(MAGIC.of[s.steps]);
     const __m512i last = _mm512_set1_epi64(s.steps), across8 = _mm512_set1_epi64(across);
     const __m512i stepA = _mm512_set1_epi64(8 * s.a), stepAlong = _mm512_set1_epi64(8 * along);
     // Where the window of words starts. Going down the picture the first
@@ -302,7 +312,7 @@ __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const 
     const int row = 64 * s.stride;
     const int along = s.steep ? row : 1, across = s.sign * (s.steep ? 1 : row);
     // The quotients as products, as the AVX-512 walk takes them.
-    const uint64_t magic = (uint64_t(1) << 30) / unsigned(s.steps) + 1;
+    const uint64_t magic = MAGIC.of[s.steps];
     const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i n = _mm256_mullo_epi32(iota, _mm256_set1_epi32(s.a)), m = _mm256_set1_epi64x(int64_t(magic));
     const __m256i q = _mm256_or_si256(_mm256_srli_epi64(_mm256_mul_epu32(n, m), 30),
