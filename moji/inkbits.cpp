@@ -238,6 +238,7 @@ int RunsPlain(const uint64_t* bits, const Steps& s) {
     return runs;
 }
 
+#ifdef INK_BITS_X86
 // ceil(2^30 / steps) for every steps a segment can have: a look-up where a
 // division would hold up the walk's start.
 struct Magic {
@@ -248,7 +249,6 @@ struct Magic {
 };
 constexpr Magic MAGIC;
 
-#ifdef INK_BITS_X86
 // Eight pixels a step, each lane dividing afresh: for a * t below 2^20 and
 // steps below 2^10, the product with ceil(2^30 / steps) shifted down by 30
 // is the quotient exactly. Eight steps meet at most eight rows one after

@@ -22,6 +22,7 @@
 #else
 #include "pcat.h"
 #endif
+#include "bench/glyphs.h"
 #include "inkbits.h"
 #include "table.h"
 
@@ -368,6 +369,60 @@ TEST_F(Tables, TableFollowsTeachingAndReset) {
     EXPECT_EQ(matching(zero.data()), -1);
     ASSERT_EQ(CharRegister('d', a.data()), 0);
     EXPECT_EQ(matching(zero.data()), 'd') << "a slot refilled after a reset holds its new vector";
+}
+
+// ---- characters drawn with the pen -----------------------------------------------
+
+// The 36 characters of bench/glyphs.h and their variants, drawn with a
+// 3-pixel pen as the drawing areas draw them, anywhere on the screen and up
+// against its edges: what a hand gives the engine, where the random
+// drawings above give it what a hand seldom does.
+class PenDrawn : public Tables {
+protected:
+    void Pen(const std::vector<Stroke>& strokes, int ox, int oy) {
+        for (const Stroke& s : strokes)
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                const Point a = s[i], b = s[std::min(i + 1, s.size() - 1)];
+                const int steps = std::max({std::abs(b.x - a.x), std::abs(b.y - a.y), 1});
+                for (int k = 0; k <= steps; ++k) {
+                    const int x = ox + a.x + (b.x - a.x) * k / steps, y = oy + a.y + (b.y - a.y) * k / steps;
+                    for (int d = 0; d < 9; ++d) Dot(x + d % 3 - 1, y + d / 3 - 1, GetCHR_COLOR());
+                }
+            }
+    }
+};
+
+TEST_F(PenDrawn, EveryUnitReadsThemAsDescribedAndPicksTheSameEntry) {
+    SetCHR_COLOR(0);
+    // A full table taught from variants 0 to 28 in one area.
+    CHR_FEATURE f;
+    for (unsigned v = 0; CharCount < CHR_MAX; ++v)
+        for (int i = 0; i < 36 && CharCount < CHR_MAX; ++i) {
+            Clear();
+            Pen(Variant(GLYPHS[i], v), 40, 40);
+            GetFeature(40, 40, 140, 140, f);
+            ASSERT_EQ(CharRegister(GLYPHS[i].ch, f), 0);
+        }
+    // Unseen variants in areas anywhere, each read on every unit.
+    for (int n = 0; n < 400; ++n) {
+        Clear();
+        const Glyph& g = GLYPHS[n % 36];
+        const int sx = Rand(-20, screen::WIDTH - 80), sy = Rand(-20, screen::HEIGHT - 80);
+        Pen(Variant(g, 1000 + unsigned(n)), sx, sy);
+        const Vec want = Described(sx, sy, sx + 100, sy + 100);
+        int first = -2;
+        for (Kernel unit : Units()) {
+            ASSERT_TRUE(InkBitsUse(unit) && TableUse(unit));
+            Vec got;
+            GetFeature(sx, sy, sx + 100, sy + 100, got.data());
+            ASSERT_EQ(got, want) << "'" << g.ch << "' drawn at (" << sx << "," << sy << "), unit " << KernelName(unit);
+            const int picked = TableNearest(got.data());
+            ASSERT_EQ(picked, Nearest(got.data())) << "unit " << KernelName(unit);
+            if (first == -2) first = picked;
+            ASSERT_EQ(picked, first) << "unit " << KernelName(unit);
+        }
+    }
+    InkBitsUse(KernelChosen());
 }
 
 }  // namespace
