@@ -306,10 +306,13 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
 #ifdef INK_BITS_X86
 // Eight pixels a step in 32-bit lanes, lane j at step t0 + j: each lane
 // carries its bit's place and the quotient's remainder from the step eight
-// before, and fetches the word that holds its bit itself. Lanes past the
-// segment's end fetch nothing.
+// before. In rows of one or two words, the eight rows from the highest the
+// steps meet (four vectors) hold every lane's word, which each lane picks
+// from them; wider rows have each lane fetch its word with a gather, lanes
+// past the segment's end fetching nothing.
 __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const Steps& s) {
     const int row = 64 * s.stride;
+    const bool window = s.stride <= 2;
     const int along = s.steep ? row : 1, across = s.sign * (s.steep ? 1 : row);
     // The quotients as products, as the AVX-512 walk takes them.
     const uint64_t magic = MAGIC.of[s.steps];
@@ -327,11 +330,31 @@ __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const 
                                    _mm256_add_epi32(_mm256_mullo_epi32(iota, _mm256_set1_epi32(along)), _mm256_mullo_epi32(q, acrossV)));
     __m256i t = iota;
     const int* words = reinterpret_cast<const int*>(bits);
+    const bool climbs = !s.steep && s.sign < 0;
     int runs = 0;
     uint64_t word = 0, before = 0;
     for (int t0 = 0; t0 <= s.steps; t0 += 8) {
         const __m256i live = _mm256_cmpgt_epi32(end, t);
-        const __m256i w = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), words, _mm256_srai_epi32(atV, 5), live, 4);
+        __m256i w;
+        if (window) {
+            // The eight rows from the highest the steps meet hold every
+            // lane's word: four vectors, a lane's dword picked from each
+            // and the right one kept.
+            const int tw = std::min(t0 + (climbs ? 7 : 0), s.steps);
+            const int top = s.row + (s.steep ? tw : s.sign * int((uint64_t(s.a * tw) * magic) >> 30));
+            const uint64_t* from = bits + top * s.stride;
+            const __m256i idx = _mm256_srli_epi32(_mm256_sub_epi32(atV, _mm256_set1_epi32(top * row)), 5);
+            const __m256i p0 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)from), idx);
+            const __m256i p1 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(from + 4)), idx);
+            const __m256i p2 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(from + 8)), idx);
+            const __m256i p3 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(from + 12)), idx);
+            const __m256 odd = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 28)), high = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 27));
+            const __m256 lo = _mm256_blendv_ps(_mm256_castsi256_ps(p0), _mm256_castsi256_ps(p1), odd);
+            const __m256 hi = _mm256_blendv_ps(_mm256_castsi256_ps(p2), _mm256_castsi256_ps(p3), odd);
+            w = _mm256_castps_si256(_mm256_blendv_ps(lo, hi, high));
+        } else {
+            w = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), words, _mm256_srai_epi32(atV, 5), live, 4);
+        }
         const __m256i bit = _mm256_slli_epi32(_mm256_srlv_epi32(w, _mm256_and_si256(atV, low5)), 31);
         word |= uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(bit, live))))) << (t0 & 63);
         if ((t0 & 63) == 56 || t0 + 8 > s.steps) {

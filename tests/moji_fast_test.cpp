@@ -214,7 +214,10 @@ TEST_F(Drawings, ProbesMeetThePixelsTheDivisionNames) {
             Clear();
             SetCHR_COLOR(Rand(0, 1) ? 0 : 12);
             const int sx = Rand(-30, screen::WIDTH + 30), sy = Rand(-30, screen::HEIGHT + 30);
-            const int ex = sx + Rand(-120, 120), ey = sy + Rand(-120, 120);
+            // Some segments longer than two words of a row, which the
+            // vector walks leave to a slower way.
+            const int reach = n % 4 == 0 ? 400 : 120;
+            const int ex = sx + Rand(-reach, reach), ey = sy + Rand(-reach, reach);
             Scribble(std::min(sx, ex), std::min(sy, ey), std::max(sx, ex), std::max(sy, ey));
             ASSERT_EQ(LineCheck(sx, sy, ex, ey), Runs(sx, sy, ex, ey))
                 << "segment (" << sx << "," << sy << ")-(" << ex << "," << ey << "), unit " << KernelName(unit);
