@@ -1,7 +1,7 @@
 // MOJI: the screen read into bits. A row that lies in the picture's memory
-// is compared with the ink many bytes at a time on the widest vector unit
-// the processor has (chosen once); anything else, a row off the screen or
-// one that runs past its edges, is read pixel by pixel through getpixel.
+// is compared with the ink many bytes at a time on the engine's vector unit
+// (kernel.h); anything else, a row off the screen or one that runs past its
+// edges, is read pixel by pixel through getpixel.
 #include "inkbits.h"
 
 // GCC 12's AVX-512 intrinsics start some results from a lane left undefined

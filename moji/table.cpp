@@ -5,8 +5,7 @@
 // else 16-bit ones. A lane below its top is the exact distance; a lane at
 // the top is at least that far, so it only matters when no entry is nearer,
 // and then the next wider search decides, down to the plain loop with its
-// 32-bit sums. Which vector unit runs the lanes is chosen once, when the
-// program first searches.
+// 32-bit sums. The lanes run on the engine's vector unit (kernel.h).
 #include "table.h"
 
 // GCC 12's AVX-512 intrinsics start some results from a lane left undefined
