@@ -115,10 +115,13 @@ public:
     // did (the poll then hands over nothing else).
     bool let_go();
     bool held(int which) const { return held_[which]; }
+    // How many inputs have been handed over, ever.
+    long taken() const { return taken_; }
 
 private:
     Machine m_;
     std::deque<Input> q_;
+    long taken_ = 0;
     bool unread_ = false;  // a button change the program has not read the mouse since
     bool held_[2] = {};    // the buttons as the machine has them
 

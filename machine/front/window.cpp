@@ -80,11 +80,13 @@ public:
             window_events_ = 0;
         }
         bool shown = show();
+        count_pass();
         idle_streak_ = idle && events == 0 && !shown ? idle_streak_ + 1 : 0;
         // A program that only polls must not turn into a busy core: after a
-        // few empty checks wait briefly for host input (never for a key), and
-        // never past the moment a picture held back is due.
-        if (win_ && idle_streak_ > 3) wait_input(std::min(IDLE_WAIT_MS, ms_until_due()));
+        // few empty checks the window sleeps until host input comes (never
+        // for a key), never past the moment a picture held back is due, and
+        // only briefly while the program may have events of its own to take.
+        if (win_ && idle_streak_ > 3) wait_input(owed_ > 0 ? sooner(IDLE_WAIT_MS, ms_until_due()) : ms_until_due());
     }
 
     void mouse_poll() override {
@@ -106,7 +108,7 @@ public:
             fetch();
             input_.motion();
             show();
-            wait_input(int(std::min<uint32_t>(end - now, uint32_t(ms_until_due()))));
+            wait_input(sooner(int(end - now), ms_until_due()));
         }
     }
 
@@ -121,6 +123,10 @@ public:
 
 private:
     static constexpr int IDLE_WAIT_MS = 10;
+    static constexpr int UNTIL_INPUT = -1;  // a wait with no limit but host input
+
+    // The sooner of two waits, either of which may be UNTIL_INPUT.
+    static int sooner(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
 
     Machine m_;
     WindowOptions o_;
@@ -138,6 +144,8 @@ private:
     uint32_t last_show_ = 0;
     uint32_t last_fetch_ = ~0u;
     int idle_streak_ = 0;
+    long owed_ = 0;                  // events the program may still have queued of the hand's input
+    long taken_seen_ = 0;            // inputs handed over as of the last keyboard check
     int window_events_ = 0;          // what happened to the window since the last check
     bool captured_ = false;
     bool closing_ = false;           // the window is being taken down
@@ -277,8 +285,12 @@ private:
 
     // ---- showing ------------------------------------------------------------------------
 
+    // The machine itself needs nothing on a clock: the program reads no time
+    // but through its waits, the pointer and the PC-9801's pointer handler
+    // move with the hand's input, and the speaker plays on its own thread. So
+    // the only thing due without input is a picture held back.
     int ms_until_due() const {
-        if (m_.generation() == shown_gen_ && !redraw_ && !reshow_) return IDLE_WAIT_MS;
+        if (m_.generation() == shown_gen_ && !redraw_ && !reshow_) return UNTIL_INPUT;
         uint32_t since = steady_ms() - last_show_;
         return since >= uint32_t(refresh_ms_) ? 0 : int(uint32_t(refresh_ms_) - since);
     }
@@ -333,12 +345,27 @@ private:
         if (display_lost()) lost();
     }
 
+    // Sleeps until host input comes (or a host signal) or `ms` pass
+    // (UNTIL_INPUT: no limit), and takes what came.
     void wait_input(int ms) {
-        if (ms <= 0 || display_lost()) return;
+        if (ms == 0 || display_lost()) return;
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, ms)) handle(e);
+        if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && !wait_x(win_, ms)) {
+            // Off X, SDL's own wait, which a signal does not end: never long.
+            if (SDL_WaitEventTimeout(&e, ms < 0 ? IDLE_WAIT_MS : ms)) handle(e);
+        }
+        while (!display_lost() && SDL_PollEvent(&e)) handle(e);
         last_fetch_ = steady_ms();  // the wait has just looked
         if (display_lost()) lost();
+    }
+
+    // Each input handed over may put an event in the program's own queue, and
+    // the program takes one from there a pass of its main loop (a keyboard
+    // check): until it has had a pass for each, that queue may hold work that
+    // shows nowhere here.
+    void count_pass() {
+        owed_ = std::max(0L, owed_ + (input_.taken() - taken_seen_) - 1);
+        taken_seen_ = input_.taken();
     }
 
     // From here on the window is gone: the program is asked to end as the
