@@ -75,13 +75,14 @@ TEST(Script, CommandsExpandIntoSteps) {
     std::vector<std::string> got;
     for (const front::Step& st : s.steps)
         got.push_back(std::to_string(int(st.op)) + ":" + std::to_string(st.a) + "," + std::to_string(st.b) + "," +
-                      st.text + "@" + std::to_string(st.line));
+                      (st.op == front::Op::key ? front::key_name(st.key) : st.op == front::Op::snap ? s.files.at(std::size_t(st.a)) : "") +
+                      "@" + std::to_string(st.line));
     std::vector<std::string> want = {
         "0:1,2,@3",         "1:-3,4,@4",       "0:5,6,@5",      "2:0,0,@5",   "3:0,0,@5",  // move rel click
         "0:0,3,@6",         "2:0,0,@6",        "0:3,2,@6",      "0:6,1,@6",   "0:10,0,@6",
         "3:0,0,@6",                                                                          // drag
-        "4:0,0,F5@7",       "4:0,0,a@8",       "4:0,0, @8",     "4:0,0,b@8",                 // key, type
-        "5:7,0,@9",         "6:0,0,dir/out.png@10", "6:0,0,/abs.png@11", "7:0,0,@12",
+        "4:0,0,F5@7",       "4:0,0,a@8",       "4:0,0,Space@8",     "4:0,0,b@8",                 // key, type
+        "5:7,0,@9",         "6:0,0,dir/out.png@10", "6:1,0,/abs.png@11", "7:0,0,@12",
         "2:1,0,@13",        "3:0,0,@14",
     };
     EXPECT_EQ(got, want);
