@@ -80,13 +80,11 @@ public:
             window_events_ = 0;
         }
         bool shown = show();
-        count_pass();
+        sleep_.pass(input_.taken());
         idle_streak_ = idle && events == 0 && !shown ? idle_streak_ + 1 : 0;
         // A program that only polls must not turn into a busy core: after a
-        // few empty checks the window sleeps until host input comes (never
-        // for a key), never past the moment a picture held back is due, and
-        // only briefly while the program may have events of its own to take.
-        if (win_ && idle_streak_ > 3) wait_input(owed_ > 0 ? sooner(IDLE_WAIT_MS, ms_until_due()) : ms_until_due());
+        // few empty checks the window sleeps (never waiting for a key).
+        if (win_ && idle_streak_ > 3) wait_input(sleep_.ms(ms_until_due()));
     }
 
     void mouse_poll() override {
@@ -108,7 +106,7 @@ public:
             fetch();
             input_.motion();
             show();
-            wait_input(sooner(int(end - now), ms_until_due()));
+            wait_input(IdleSleep::sooner(int(end - now), ms_until_due()));
         }
     }
 
@@ -122,11 +120,7 @@ public:
     }
 
 private:
-    static constexpr int IDLE_WAIT_MS = 10;
-    static constexpr int UNTIL_INPUT = -1;  // a wait with no limit but host input
-
-    // The sooner of two waits, either of which may be UNTIL_INPUT.
-    static int sooner(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
+    static constexpr int UNTIL_INPUT = IdleSleep::UNTIL_INPUT;
 
     Machine m_;
     WindowOptions o_;
@@ -144,8 +138,7 @@ private:
     uint32_t last_show_ = 0;
     uint32_t last_fetch_ = ~0u;
     int idle_streak_ = 0;
-    long owed_ = 0;                  // events the program may still have queued of the hand's input
-    long taken_seen_ = 0;            // inputs handed over as of the last keyboard check
+    IdleSleep sleep_;
     int window_events_ = 0;          // what happened to the window since the last check
     bool captured_ = false;
     bool closing_ = false;           // the window is being taken down
@@ -285,10 +278,7 @@ private:
 
     // ---- showing ------------------------------------------------------------------------
 
-    // The machine itself needs nothing on a clock: the program reads no time
-    // but through its waits, the pointer and the PC-9801's pointer handler
-    // move with the hand's input, and the speaker plays on its own thread. So
-    // the only thing due without input is a picture held back.
+    // When a picture held back is due (UNTIL_INPUT: none is).
     int ms_until_due() const {
         if (m_.generation() == shown_gen_ && !redraw_ && !reshow_) return UNTIL_INPUT;
         uint32_t since = steady_ms() - last_show_;
@@ -352,20 +342,11 @@ private:
         SDL_Event e;
         if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && !wait_x(win_, ms)) {
             // Off X, SDL's own wait, which a signal does not end: never long.
-            if (SDL_WaitEventTimeout(&e, ms < 0 ? IDLE_WAIT_MS : ms)) handle(e);
+            if (SDL_WaitEventTimeout(&e, ms < 0 ? IdleSleep::BRIEF_MS : ms)) handle(e);
         }
         while (!display_lost() && SDL_PollEvent(&e)) handle(e);
         last_fetch_ = steady_ms();  // the wait has just looked
         if (display_lost()) lost();
-    }
-
-    // Each input handed over may put an event in the program's own queue, and
-    // the program takes one from there a pass of its main loop (a keyboard
-    // check): until it has had a pass for each, that queue may hold work that
-    // shows nowhere here.
-    void count_pass() {
-        owed_ = std::max(0L, owed_ + (input_.taken() - taken_seen_) - 1);
-        taken_seen_ = input_.taken();
     }
 
     // From here on the window is gone: the program is asked to end as the
