@@ -229,6 +229,49 @@ TEST(Script, WhatNoScreenOrMouseCouldGiveIsRefused) {
     EXPECT_EQ(error, testing::TempDir() + ": cannot read the script: not a regular file");
 }
 
+// A script file is read a line at a time, a text whole: both read every
+// script alike, to the same steps or the same refusal, at the edges of a
+// line's length with a byte-order mark before it too.
+TEST(Script, AFileReadsAsTheSameText) {
+    const std::string bom = "\xEF\xBB\xBF", longest = "#" + std::string(front::MAX_LINE - 1, 'x');
+    struct Case {
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {bom + longest + "\nmove 1 2\n", false},
+        {bom + longest + "x\nmove 1 2\n", true},
+        {longest + "\nclick 3 4", false},
+        {longest + "\r\nclick 3 4", true},  // the CR is the line's too
+        {"move 1 2\r\n\r\ntype ab\nsnap a.png\nsnap b.png\n", false},
+        {"move 1 2\nsnap a.png\nclose now\n", true},
+        {"", false},
+        {bom, false},
+    };
+    const auto read = [](bool from_file, const std::string& text) {
+        const std::string file = testing::TempDir() + "same.talm";
+        front::Script s;
+        std::string error;
+        bool ok = false;
+        if (from_file) {
+            std::ofstream(file, std::ios::binary) << text;
+            ok = front::load_script(file, Fake::machine(16, 8), &s, &error);
+        } else {
+            ok = front::parse_script(text, file, Fake::machine(16, 8), &s, &error);
+        }
+        std::string got = ok ? "" : "refused: " + error;
+        for (const front::Step& st : s.steps)
+            got += std::to_string(int(st.op)) + ":" + std::to_string(st.a) + "," + std::to_string(st.b) + "@" +
+                   std::to_string(st.line) + ";";
+        for (const std::string& f : s.files) got += f + ";";
+        return got;
+    };
+    for (const Case& c : cases) {
+        const std::string whole = read(false, c.text);
+        EXPECT_EQ(read(true, c.text), whole) << c.text.substr(0, 40);
+        EXPECT_EQ(whole.rfind("refused", 0) == 0, c.refused) << whole.substr(0, 80);
+    }
+}
+
 TEST_F(Replay, TheEndLetsHeldButtonsGoBeforeItCloses) {
     start("move 3 4\ndown left\ndown right\nmove 5 5\n");
     pass(60);

@@ -177,9 +177,7 @@ bool read_line(Script* s, const Machine& m, std::string& raw, int number, std::s
 
 // A UTF-8 byte-order mark (an editor's) at the start is passed over, as the
 // data file's reader passes over it.
-void drop_byte_order_mark(std::string* first_line) {
-    if (first_line->compare(0, 3, "\xEF\xBB\xBF") == 0) first_line->erase(0, 3);
-}
+std::size_t byte_order_mark(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
 
 }  // namespace
 
@@ -188,11 +186,10 @@ bool parse_script(const std::string& text, const std::string& file, const Machin
     Script s;
     s.file = file;
     int number = 0;
-    for (std::size_t at = 0; at < text.size();) {
+    for (std::size_t at = byte_order_mark(text); at < text.size();) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         std::string raw = text.substr(at, std::min(end - at, MAX_LINE + 1));
-        if (number == 0) drop_byte_order_mark(&raw);
         if (!read_line(&s, m, raw, ++number, error)) return false;
         at = end + 1;
     }
@@ -223,7 +220,7 @@ bool load_script(const std::string& file, const Machine& m, Script* out, std::st
     s.file = file;
     int number = 0;
     for (std::string raw; std::getline(in, raw);) {
-        if (number == 0) drop_byte_order_mark(&raw);
+        if (number == 0) raw.erase(0, byte_order_mark(raw));
         if (!read_line(&s, m, raw, ++number, error)) return false;
     }
     if (in.bad()) {
