@@ -249,6 +249,29 @@ struct Magic {
 };
 constexpr Magic MAGIC;
 
+// A vertical segment, eight rows a step: the word that holds the column in
+// each of eight rows one after another, picked from the two vectors those
+// rows fill, and its bit tested in place.
+__attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int ColumnAVX512(const uint64_t* bits, const Steps& s) {
+    const __m512i rows = s.stride == 2 ? _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14) : _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512i idx = _mm512_add_epi64(rows, _mm512_set1_epi64(s.col >> 6));
+    const __m512i bit = _mm512_set1_epi64(int64_t(uint64_t(1) << (s.col & 63)));
+    int runs = 0;
+    uint64_t word = 0, before = 0;
+    for (int t0 = 0; t0 <= s.steps; t0 += 8) {
+        const uint64_t* from = bits + (s.row + t0) * s.stride;
+        const __mmask8 live = t0 + 8 > s.steps ? __mmask8((1u << (s.steps - t0 + 1)) - 1) : __mmask8(0xFF);
+        const __m512i picked = _mm512_permutex2var_epi64(_mm512_loadu_si512(from), idx, _mm512_loadu_si512(from + 8));
+        word |= uint64_t(_mm512_mask_test_epi64_mask(live, picked, bit)) << (t0 & 63);
+        if ((t0 & 63) == 56 || t0 + 8 > s.steps) {
+            runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
+            before = word >> 63;
+            word = 0;
+        }
+    }
+    return runs;
+}
+
 // Eight pixels a step, each lane dividing afresh: for a * t below 2^20 and
 // steps below 2^10, the product with ceil(2^30 / steps) shifted down by 30
 // is the quotient exactly. Eight steps meet at most eight rows one after
@@ -259,6 +282,7 @@ constexpr Magic MAGIC;
 // rows go one pixel a step.
 __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const uint64_t* bits, const Steps& s) {
     if (s.stride > 2 || s.steps >= 1024) return RunsPlain(bits, s);
+    if (s.steep && s.a == 0) return ColumnAVX512(bits, s);
     const int row = 64 * s.stride;
     const int along = s.steep ? row : 1, across = s.steep ? 1 : row;
     const __m512i iota = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
@@ -310,9 +334,45 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
 // steps meet (four vectors) hold every lane's word, which each lane picks
 // from them; wider rows have each lane fetch its word with a gather, lanes
 // past the segment's end fetching nothing.
+// The eight rows' dwords idx picks from the 32 at from (four vectors).
+__attribute__((target("avx2,popcnt"))) inline __m256i Pick32(const uint64_t* from, __m256i idx) {
+    const __m256i p0 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)from), idx);
+    const __m256i p1 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(from + 4)), idx);
+    const __m256i p2 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(from + 8)), idx);
+    const __m256i p3 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(from + 12)), idx);
+    const __m256 odd = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 28)), high = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 27));
+    const __m256 lo = _mm256_blendv_ps(_mm256_castsi256_ps(p0), _mm256_castsi256_ps(p1), odd);
+    const __m256 hi = _mm256_blendv_ps(_mm256_castsi256_ps(p2), _mm256_castsi256_ps(p3), odd);
+    return _mm256_castps_si256(_mm256_blendv_ps(lo, hi, high));
+}
+
+// A vertical segment, eight rows a step, as on AVX-512: the dword of each
+// row that holds the column, and its bit tested in place.
+__attribute__((target("avx2,popcnt"))) int ColumnAVX2(const uint64_t* bits, const Steps& s) {
+    const int perRow = 2 * s.stride;  // dwords
+    const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(perRow)),
+                                         _mm256_set1_epi32(s.col >> 5));
+    const __m256i bit = _mm256_set1_epi32(int(1u << (s.col & 31)));
+    int runs = 0;
+    uint64_t word = 0, before = 0;
+    for (int t0 = 0; t0 <= s.steps; t0 += 8) {
+        const uint64_t* from = bits + (s.row + t0) * s.stride;
+        const unsigned live = t0 + 8 > s.steps ? (1u << (s.steps - t0 + 1)) - 1 : 0xFFu;
+        const __m256i off = _mm256_cmpeq_epi32(_mm256_and_si256(Pick32(from, idx), bit), _mm256_setzero_si256());
+        word |= uint64_t(~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(off))) & live) << (t0 & 63);
+        if ((t0 & 63) == 56 || t0 + 8 > s.steps) {
+            runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
+            before = word >> 63;
+            word = 0;
+        }
+    }
+    return runs;
+}
+
 __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const Steps& s) {
     const int row = 64 * s.stride;
     const bool window = s.stride <= 2;
+    if (window && s.steep && s.a == 0) return ColumnAVX2(bits, s);
     const int along = s.steep ? row : 1, across = s.sign * (s.steep ? 1 : row);
     // The quotients as products, as the AVX-512 walk takes them.
     const uint64_t magic = MAGIC.of[s.steps];
@@ -338,20 +398,11 @@ __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const 
         __m256i w;
         if (window) {
             // The eight rows from the highest the steps meet hold every
-            // lane's word: four vectors, a lane's dword picked from each
-            // and the right one kept.
+            // lane's word.
             const int tw = std::min(t0 + (climbs ? 7 : 0), s.steps);
             const int top = s.row + (s.steep ? tw : s.sign * int((uint64_t(s.a * tw) * magic) >> 30));
             const uint64_t* from = bits + top * s.stride;
-            const __m256i idx = _mm256_srli_epi32(_mm256_sub_epi32(atV, _mm256_set1_epi32(top * row)), 5);
-            const __m256i p0 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)from), idx);
-            const __m256i p1 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(from + 4)), idx);
-            const __m256i p2 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(from + 8)), idx);
-            const __m256i p3 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(from + 12)), idx);
-            const __m256 odd = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 28)), high = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 27));
-            const __m256 lo = _mm256_blendv_ps(_mm256_castsi256_ps(p0), _mm256_castsi256_ps(p1), odd);
-            const __m256 hi = _mm256_blendv_ps(_mm256_castsi256_ps(p2), _mm256_castsi256_ps(p3), odd);
-            w = _mm256_castps_si256(_mm256_blendv_ps(lo, hi, high));
+            w = Pick32(from, _mm256_srli_epi32(_mm256_sub_epi32(atV, _mm256_set1_epi32(top * row)), 5));
         } else {
             w = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), words, _mm256_srai_epi32(atV, 5), live, 4);
         }
