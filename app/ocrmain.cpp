@@ -14,16 +14,24 @@ static void Banner()
     Cls();
     Color(14);
     dos::printf("Character recognition workbench closed.\n");
-    if (SaveCHRResult() == 0) {
+    const SaveReport& save = SaveCHRReport();
+    if (save.result == 0 && (save.kept > 0 || save.left_out == 0)) {
         Color(15);
         dos::printf("Taught characters are kept in chrdata.tal beside the program.\n");
-    } else {
+    } else if (save.result != 0) {
         // The run's characters are lost: say so, and where the program tried.
         Color(12);
         dos::printf("The characters taught in this run could not be saved.\n");
         dos::printf("Writing %s failed.\n", dos::truename(DataFile.c_str()).c_str());
     }
-    if (const int n = UntaughtCount(); n > 0) {
+    if (!save.unsynced.empty()) {
+        Color(12);
+        dos::printf("The folder %s could not be synced: a power cut may still lose this save.\n",
+                    save.unsynced[0] == '/' ? save.unsynced.c_str() : dos::folder_of(dos::truename(DataFile.c_str())).c_str());
+    }
+    // Those "Ok" found no room for, and those the file had no room for when
+    // the save came (another program filled it meanwhile).
+    if (const int n = UntaughtCount() + save.left_out; n > 0) {
         Color(12);
         dos::printf("%d character%s could not be taught: the table holds %d at most.\n", n, n == 1 ? "" : "s", CHR_MAX);
     }

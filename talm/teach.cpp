@@ -82,20 +82,33 @@ int Teach(const Args& a) {
                  " more would pass the " + std::to_string(CHR_MAX) + " the table holds; nothing taught");
         return BAD_INPUT;
     }
-    const int first = CharCount;
+    int first = CharCount;
     for (const Taught& t : taught) CharRegister(ch[0], t.f);
     if (!taught.empty() && !SaveTable(a.data, &error)) {
         Complain(error);
         return BAD_INPUT;
     }
+    // Another program may have saved since the load: the numbers are those
+    // the entries have in the file, and what found no room there is told.
+    const SaveReport& save = SaveCHRReport();
+    const int saved = taught.empty() ? 0 : int(taught.size()) - save.left_out;
+    if (!taught.empty()) first = save.before + save.kept - saved;
     std::size_t next = 0;
     for (std::size_t i = 0; i < images; ++i) {
         if (next < taught.size() && taught[next].image == i) {
-            PrintEntry(first + int(next) + 1, ch[0], taught[next].f);
+            if (int(next) < saved)
+                PrintEntry(first + int(next) + 1, ch[0], taught[next].f);
+            else
+                std::printf("%s: not taught, the table holds %d at most\n", a.words[i + 1].c_str(), CHR_MAX);
             ++next;
         } else {
             std::printf("%s: no ink, nothing taught\n", a.words[i + 1].c_str());
         }
+    }
+    if (int(taught.size()) > saved) {
+        Complain(a.data + ": another program filled the table meanwhile; " + std::to_string(int(taught.size()) - saved) +
+                 " not taught");
+        return BAD_INPUT;
     }
     return 0;
 }
