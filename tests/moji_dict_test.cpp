@@ -6,7 +6,9 @@
 
 #include <array>
 #include <csignal>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -502,6 +504,37 @@ TEST_F(Dict, SaveKeepsTheFilesPermissions) {
     Teach('N', Filled(1));
     ASSERT_EQ(SaveCHR(), 0);
     EXPECT_EQ(fs::status(file()).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A path only just short enough for the host (4,084 to 4,095 characters)
+// saves as it opens: the new file, the lock and the copy beside it are named
+// in its folder, not by paths longer than the host takes.
+TEST_F(Dict, APathThatOpensAlsoSavesWhateverItsLength) {
+    for (std::size_t length : {4084u, 4090u, 4095u}) {
+        SCOPED_TRACE(length);
+        const std::size_t folder = length - std::strlen("/chrdata.tal");
+        std::string deep = dir.string() + "/" + std::to_string(length);
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+        while (deep.size() < folder) {
+            const std::size_t left = folder - deep.size();
+            const std::size_t part = left > 201 ? (left - 201 >= 2 ? 200 : 150) : left - 1;
+            deep += "/" + std::string(part, char('a' + deep.size() % 26));
+            ASSERT_EQ(mkdir(deep.c_str(), 0755), 0) << std::strerror(errno);
+        }
+        ASSERT_EQ(deep.size() + std::strlen("/chrdata.tal"), length);
+        for (int run = 0; run < 2; ++run) {
+            MOJI_Reset();
+            SetCHRDataDir(deep.c_str());
+            EXPECT_EQ(LoadCHR(), run == 0 ? 1 : 0);
+            EXPECT_EQ(CharCount, run);
+            Teach('N', Filled(int16_t(run)));
+            EXPECT_EQ(SaveCHR(), 0);
+        }
+        MOJI_Reset();
+        SetCHRDataDir(deep.c_str());
+        EXPECT_EQ(LoadCHR(), 0);
+        EXPECT_EQ(CharCount, 2);
+    }
 }
 
 TEST_F(Dict, LoadOfAFifoOrDeviceNeverWaits) {
