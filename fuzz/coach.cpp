@@ -34,6 +34,18 @@ const std::string& Folder() {
     return dir;
 }
 
+// Entries enough to bring the table near its 1,024 (an input of a few
+// kilobytes holds a hundred at most): `n` distinct lines.
+std::string Filler(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        s += "f\t" + std::to_string(i);
+        for (int k = 1; k < CHR_FEATURE_SIZE; ++k) s += ",0";
+        s += "\r\n";
+    }
+    return s;
+}
+
 void Check(bool ok, const char* what) {
     if (ok) return;
     std::fprintf(stderr, "broken: %s\n", what);
@@ -208,15 +220,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     // The first two bytes cut the rest into the data file and the other input
-    // (the other file's bytes, or the numbers to remove).
-    const std::size_t cut = (std::size_t(data[0]) | std::size_t(data[1]) << 8) % (size - 1);
+    // (the other file's bytes, or the numbers to remove); the high bit of the
+    // second puts a thousand entries and more in front of the data file.
+    const std::size_t cut = (std::size_t(data[0]) | std::size_t(data[1] & 0x7F) << 8) % (size - 1);
     const std::string rest(reinterpret_cast<const char*>(data) + 2, size - 2);
+    const std::string front = data[1] & 0x80 ? Filler(CHR_MAX - (data[0] & 0x3F)) : "";
     const std::string mine = Folder() + "/chrdata.tal", other = Folder() + "/other.tal";
-    Write(mine, rest.substr(0, cut));
+    Write(mine, front + rest.substr(0, cut));
     Write(other, rest.substr(cut));
-    FuzzCheck(mine);
+    if (front.empty()) FuzzCheck(mine);  // the whole table against itself is slow
     FuzzRemove(mine, rest.substr(cut));
-    Write(mine, rest.substr(0, cut));
+    Write(mine, front + rest.substr(0, cut));
     FuzzAdd(mine, other);
     return 0;
 }

@@ -32,6 +32,18 @@ const std::string& Folder() {
     return dir;
 }
 
+// Entries enough to bring the table near its 1,024 (an input of a few
+// kilobytes holds a hundred at most): `n` distinct lines.
+std::string Filler(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        s += "f\t" + std::to_string(i);
+        for (int k = 1; k < CHR_FEATURE_SIZE; ++k) s += ",0";
+        s += "\r\n";
+    }
+    return s;
+}
+
 void Check(bool ok, const char* what) {
     if (ok) return;
     std::fprintf(stderr, "broken: %s\n", what);
@@ -70,12 +82,14 @@ void SetPath(int i, const std::string& p) { std::snprintf(talm_path(i), 1024, "%
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     // The first two bytes cut the rest into the file the page holds and the
-    // file loaded; an odd first byte: the page holds none yet.
-    const std::size_t cut = (std::size_t(data[0]) | std::size_t(data[1]) << 8) % (size - 1);
+    // file loaded; an odd first byte: the page holds none yet; the high bit
+    // of the second puts a thousand entries and more in front of the held one.
+    const std::size_t cut = (std::size_t(data[0]) | std::size_t(data[1] & 0x7F) << 8) % (size - 1);
     const bool none = data[0] & 1;
     const std::string rest(reinterpret_cast<const char*>(data) + 2, size - 2);
     const std::string held = Folder() + "/chrdata.tal", loaded = Folder() + "/loaded.tal", out = Folder() + "/out.tal";
-    const std::string hb = none ? "" : rest.substr(0, cut), lb = rest.substr(cut);
+    const std::string front = data[1] & 0x80 ? Filler(CHR_MAX - (data[0] & 0x3F)) : "";
+    const std::string hb = none ? "" : front + rest.substr(0, cut), lb = rest.substr(cut);
     std::remove(held.c_str());
     if (!none) std::ofstream(held, std::ios::binary) << hb;
     std::ofstream(loaded, std::ios::binary | std::ios::trunc) << lb;
