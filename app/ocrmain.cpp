@@ -15,10 +15,13 @@ static void Banner()
     Color(14);
     dos::printf("Character recognition workbench closed.\n");
     const SaveReport& save = SaveCHRReport();
-    if (save.result == 0 && (save.kept > 0 || save.left_out == 0)) {
-        Color(15);
-        dos::printf("Taught characters are kept in chrdata.tal beside the program.\n");
-    } else if (save.result != 0) {
+    if (save.result == 0) {
+        // Said only when this run kept something, with where it went.
+        if (save.kept > 0) {
+            Color(15);
+            dos::printf("Taught characters are kept in %s.\n", dos::kept_at(DataFile.c_str()).c_str());
+        }
+    } else {
         // The run's characters are lost: say so, and where the program tried.
         Color(12);
         dos::printf("The characters taught in this run could not be saved.\n");

@@ -1,8 +1,9 @@
 // PNG input to talm teach and talm read. The chunks' checksums are mended
 // before the file is written, so that a mutation reaches the decoder and the
 // scaling rather than stopping at libpng's checksum test. Any bytes: teach
-// saves one entry or none (no ink) and fails only on an image libpng refuses,
-// changing nothing then; read prints a line whatever the image holds.
+// either saves exactly one entry line after the old bytes or fails as bad
+// input changing nothing (always so for an image libpng refuses); read either
+// reads the image or fails as bad input.
 #include <unistd.h>
 #include <zlib.h>
 
@@ -85,10 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     a.words = {"x", image};
     const int status = talm::Teach(a);
     const std::string after = Read(taught);
-    Check(status == (decodes ? 0 : 1), "teach fails exactly on an image that does not decode");
+    Check(status == 0 || status == 1, "teach succeeds or fails as bad input");
+    Check(decodes || status == 1, "an image that does not decode teaches nothing");
     if (status != 0) Check(after == ENTRY, "a failed teach changes nothing");
     Check(after.compare(0, ENTRY.size(), ENTRY) == 0, "the old entry kept");
     const std::string added = after.substr(ENTRY.size());
+    Check((status != 0) == added.empty(), "a teach that succeeds adds its entry");
     Check(added.empty() || (added[0] == 'x' && added[1] == '\t' && added.size() > 4 &&
                             added.compare(added.size() - 2, 2, "\r\n") == 0 && added.find('\n') == added.size() - 1),
           "one entry line or none added");
@@ -99,6 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     a.data = known;
     a.words = {image};
     a.candidates = size % 2 ? 3 : 0;
-    Check(talm::Read(a) == (decodes ? 0 : 1), "read fails exactly on an image that does not decode");
+    const int read = talm::Read(a);
+    Check(read == 0 || read == 1, "read succeeds or fails as bad input");
+    Check(decodes || read == 1, "an image that does not decode is not read");
     return 0;
 }

@@ -168,7 +168,7 @@ bool SaveTable(const std::string& path, std::string* error) {
         return true;
     }
     const SaveReport& r = SaveCHRReport();
-    if (r.lock_failed)
+    if (r.lock_failed && (r.error == ETIMEDOUT || r.error == EINVAL))
         *error = LockError(path, r.error) + "; the data file is unchanged";
     else
         *error = path + ": cannot write the data file" + (r.error ? std::string(" (") + std::strerror(r.error) + ")" : "") +
