@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -81,10 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     close(err[1]);
     std::string said;
     char buf[512];
-    for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) said.append(buf, std::size_t(n));
+    for (ssize_t n; (n = read(err[0], buf, sizeof buf)) != 0;) {
+        if (n > 0) said.append(buf, std::size_t(n));
+        else if (errno != EINTR) break;  // the fuzzer's own timer interrupts
+    }
     close(err[0]);
     int st = 0;
-    waitpid(pid, &st, 0);
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(st)) std::fprintf(stderr, "signal %d\n", WTERMSIG(st));
     Check(WIFEXITED(st), "the settings end no machine but by its status");
     long scale = 0;
     const bool good = ScaleValue(v[0], &scale) && OneOf(v[1], {"onclick", "seamless"});
