@@ -381,7 +381,7 @@ int open_temp(const Place& at, std::string* temp) {
 bool put_back(const Place& at, const std::string& target) {
     const std::string kept = kept_name(at.name);
     const int from = ::openat(at.dir, kept.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (from < 0) return errno == ENOENT;
+    if (from < 0) return errno == ENOENT || errno == ELOOP;  // a link there is none of ours
     struct stat st;
     if (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(from);
@@ -525,10 +525,16 @@ int lock_replace(const char* path) {
             ::usleep(10000);
         }
         if (lock_is_at_path(fd, at)) {
-            held().push_back({fd, target});
             // A save cut short before this one is put right before anyone
-            // reads the file under the lock.
-            put_back(at, target);
+            // reads the file under the lock; one that cannot be leaves no
+            // save to start from the torn file.
+            if (!put_back(at, target)) {
+                const int err = errno;
+                ::close(fd);
+                errno = err;
+                return -1;
+            }
+            held().push_back({fd, target});
             return fd;
         }
         ::close(fd);  // a lock file removed or replaced: the one there now is taken
