@@ -388,6 +388,33 @@ TEST(Lock, ALockFileRemovedDuringASaveLetsNoSaveOverwriteAnother) {
     EXPECT_EQ("Ayx", Chars(p.data())) << p.data();
 }
 
+// A save waiting at the lock while the lock file is replaced (removed, and
+// a new one made and locked by the test): once the old lock is let go, the
+// save sees that what it locked is no longer the lock file and waits for the
+// new one, saving only when that is let go.
+TEST(Lock, ALockFileReplacedWhileASaveWaitsIsTakenAgain) {
+    Pair p;
+    e2e::write_file(p.file(), EntryLine('A'));
+    HeldLock old(p.file());
+    Proc r = p.start("ocrat", "at", Teach("x"));
+    ASSERT_TRUE(p.waits("at")) << p.log("at");
+    ASSERT_EQ(0, unlink((p.file() + ".lock").c_str()));
+    HeldLock fresh(p.file());
+    old.release();
+    bool again = false;
+    for (int i = 0; i < 3000 && !again; ++i) {
+        again = p.log("at").find("lock file removed or replaced: taking the one there now") != std::string::npos;
+        if (!again) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(again) << p.log("at");
+    EXPECT_TRUE(r.running());
+    EXPECT_EQ(EntryLine('A'), p.data());  // nothing written while the new lock is held
+    fresh.release();
+    const e2e::Result res = r.wait();
+    EXPECT_EQ(0, res.status) << res.err;
+    EXPECT_EQ("Ax", Chars(p.data()));
+}
+
 // Two boards started beside a table one short of full, each teaching: the
 // room is judged under the lock against the file as the later save finds
 // it, so the file never holds more than 1024 entries, and what found no room

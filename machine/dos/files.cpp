@@ -538,6 +538,7 @@ int lock_replace(const char* path) {
             return fd;
         }
         ::close(fd);  // a lock file removed or replaced: the one there now is taken
+        log("data file's lock file removed or replaced: taking the one there now");
         if (now_ms() >= until) {
             errno = ETIMEDOUT;
             return -1;
