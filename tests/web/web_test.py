@@ -84,6 +84,40 @@ def read_png(path):
     return w, h, plte, rows
 
 
+def read_rgb_png(data):
+    """An 8-bit RGB or RGBA PNG's bytes: (width, height, rows of RGB bytes)."""
+    pos, idat = 8, b""
+    while pos < len(data):
+        n = int.from_bytes(data[pos:pos + 4], "big")
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+        if kind == b"IHDR":
+            w, h, depth, colour = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big"), body[8], body[9]
+            assert depth == 8 and colour in (2, 6) and body[12] == 0, "not an 8-bit RGB(A) PNG"
+        elif kind == b"IDAT":
+            idat += body
+    bpp = 3 if colour == 2 else 4
+    raw, rows, prev, stride = zlib.decompress(idat), [], bytearray(w * bpp), w * bpp
+    for y in range(h):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line) if bpp == 3 else bytes(v for i, v in enumerate(line) if i % 4 != 3))
+        prev = line
+    return w, h, rows
+
+
 def shown(text):
     """Text as the page's console shows it: printable characters and lines."""
     return "".join(c for c in text if c >= " " or c == "\n").strip()
@@ -208,10 +242,10 @@ class Page:
         return self.js("return document.getElementById('console').textContent")
 
     def canvas(self):
-        """The canvas's backing store: width, height and RGB bytes."""
+        """The machine's picture as the page has it (talmPicture()): width,
+        height and RGB bytes."""
         b64 = self.js("""
-            const c = document.getElementById('screen');
-            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            const c = talmPicture(), d = c.data;
             const rgb = new Uint8Array(c.width * c.height * 3);
             for (let i = 0, j = 0; i < d.length; i += 4) { rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2]; }
             let s = '';
@@ -276,25 +310,55 @@ class Page:
             a.perform()
             time.sleep(0.1)
 
-    def emulate(self, width, height, phone=False):
-        """The page as a screen of WIDTH by HEIGHT CSS pixels shows it; a
-        phone's has touch."""
+    def emulate(self, width, height, phone=False, dpr=1):
+        """The page as a screen of WIDTH by HEIGHT CSS pixels shows it (DPR
+        device pixels to the CSS pixel); a phone's has touch."""
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                                    {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": phone})
+                                    {"width": width, "height": height, "deviceScaleFactor": dpr, "mobile": phone})
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 5})
 
     def rect(self, id):
         return self.js("const r = document.getElementById(arguments[0]).getBoundingClientRect();"
                        "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight]", id)
 
+    def client_of(self, x, y):
+        """Where the page shows the centre of picture pixel (X, Y) now
+        (talmClientOf), in client coordinates."""
+        p = self.js("return talmClientOf(arguments[0], arguments[1])", x, y)
+        return p["x"], p["y"]
+
+    def zoom(self):
+        """CSS pixels a picture pixel is shown at now."""
+        return self.client_of(1, 0)[0] - self.client_of(0, 0)[0]
+
     def on_screen(self, x, y):
         """Picture pixel (X, Y) as a point of the viewport, and the picture
         pixel the page reads there."""
         left, top, right, bottom, _, _ = self.rect("screen")
         w, h = self.js("const c = document.getElementById('screen'); return [c.width, c.height]")
-        cx = math.floor(left + (x + 0.5) * (right - left) / w)
-        cy = math.floor(top + (y + 0.5) * (bottom - top) / h)
+        fx, fy = self.client_of(x, y)
+        cx, cy = math.floor(fx), math.floor(fy)
         return (cx, cy), (math.floor((cx - left) * w / (right - left)), math.floor((cy - top) * h / (bottom - top)))
+
+    def fingers(self, paths, pause=0.03):
+        """Fingers along PATHS of client points, all together: down at the
+        first point, through the rest, up at the last."""
+        a = ActionBuilder(self.driver, duration=0)
+        for i, path in enumerate(paths):
+            p = a.add_pointer_input(interaction.POINTER_TOUCH, f"finger{i}")
+            for n, (x, y) in enumerate(path):
+                p.create_pointer_move(duration=0, x=round(x), y=round(y), origin="viewport")
+                if n == 0:
+                    p.create_pointer_down(button=0)
+                p.create_pause(pause)
+            p.create_pointer_up(button=0)
+        a.perform()
+        time.sleep(0.2)
+
+    def screenshot(self):
+        """What the viewport shows, device pixel by pixel: width, height, RGB rows."""
+        png = base64.b64decode(self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})["data"])
+        return read_rgb_png(png)
 
     def contacts(self, kind, paths, button=0):
         """Fingers (or a pen) along PATHS of picture pixels, all together: down
@@ -561,11 +625,18 @@ def held(points, *buttons):
 SIZES = [(1920, 1080, False), (800, 600, False), (390, 844, True), (844, 390, True)]
 
 
+def narrow(width, height):
+    """A small screen, as the page's style names it."""
+    return width <= 700 or height <= 500
+
+
 def case_fit(page, native, machine):
-    """The canvas at the largest whole factor that fits below the header, and
-    below 1x scaled down to fit: on every screen the whole of the machine's
-    screen (every board button with it) and the header are visible; turning
-    the screen refits at once."""
+    """The whole screen at the largest whole factor that fits below the
+    header, and below 1x scaled down to fit: on every screen the whole of the
+    machine's screen (every board button with it) and the header are visible
+    (on ocr98's small screens once "Whole screen" is pressed: the first view
+    there is the boards' top-left 640 by 480, fitted); turning the screen
+    refits at once."""
     w, h = (640, 480) if machine == "ocrat" else (1024, 768)
     for width, height, phone in SIZES:
         page.emulate(width, height, phone)
@@ -574,16 +645,28 @@ def case_fit(page, native, machine):
             if turned:
                 page.emulate(height, width, phone)
                 time.sleep(0.3)
-            left, top, right, bottom, vw, vh = page.rect("screen")
-            where = f"{vw}x{vh}"
+            where = f"{height}x{width}" if turned else f"{width}x{height}"
+            _, vtop, _, _, vw, vh = page.rect("view")
+            if machine == "ocr98" and not turned and narrow(width, height):
+                left, top, right, bottom, _, _ = page.rect("view")
+                z = min((right - left) / 640, (bottom - top) / 480)
+                assert abs(page.zoom() - z) < 1e-3, (where, "the boards' view", page.zoom(), z)
+                for x, y in (0, 0), (639, 479):
+                    cx, cy = page.client_of(x, y)
+                    assert left <= cx <= right and top <= cy <= bottom, (where, "the boards not in view", x, y, cx, cy)
+                page.driver.find_element("id", "whole").click()
+            left, top, right, bottom, _, _ = page.rect("screen")
             assert left >= 0 and top >= 0 and right <= vw + 0.5 and bottom <= vh + 0.5, (where, left, top, right, bottom)
             _, htop, _, hbottom, _, _ = page.rect("download")
             assert htop >= 0 and hbottom <= top, (where, "the header's buttons", htop, hbottom, top)
+            _, wtop, _, wbottom, _, _ = page.rect("whole")
+            assert wtop >= 0 and wbottom <= top, (where, "Whole screen", wtop, wbottom, top)
             scale = (right - left) / w
-            room = min((vw - 8) / w, (vh - top - 4) / h)
+            room = min((page.js("return document.documentElement.clientWidth") - 8) / w, (vh - vtop - 4) / h)
             want = math.floor(room) if room >= 1 else room
             assert abs(scale - want) < 1e-3, (where, scale, want)
             assert abs((bottom - top) / h - scale) < 1e-3, (where, "pixels not square")
+            assert abs(top - vtop) < 1e-3, (where, "the whole screen not at the view's top", top, vtop)
             for x, y in [(385, 98), (385, 118), (385, 138), (385, 158), (535, 457), (535, 237)]:
                 (vx, vy), _ = page.on_screen(x, y)
                 assert 0 <= vx < vw and 0 <= vy < vh, (where, "button", x, y)
