@@ -66,14 +66,22 @@ window.talmView = (function () {
     put(view, 'transform', shift[0] || shift[1] ? `translate(${px(shift[0])}, ${px(shift[1])})` : '');
   }
 
-  // Keeps the zoom in its bounds and the picture over the view: centred
-  // across where it is narrower, at the top where it is shorter.
+  // Keeps the zoom in its bounds and the view on the picture: an edge of
+  // the picture comes at most half the view (or half the picture, when
+  // that is smaller) into it, so that the point under two fingers can stay
+  // under them and the picture is never lost. The whole screen is centred
+  // across, at the top.
+  const within = (o, p, v) => {
+    const slack = Math.min(p, v) / 2;
+    return Math.min(Math.max(o, Math.min(v - p, 0) - slack), Math.max(v - p, 0) + slack);
+  };
   function place() {
     z = Math.min(Math.max(z, fitZ), zmax());
     if (z - fitZ < 1e-6) { z = fitZ; whole = true; }
     const pw = w * z, ph = h * z, dpr = devicePixelRatio || 1;
-    ox = pw <= vw ? (vw - pw) / 2 : Math.min(0, Math.max(vw - pw, ox));
-    oy = ph <= vh ? 0 : Math.min(0, Math.max(vh - ph, oy));
+    if (whole) { ox = (vw - pw) / 2; oy = 0; }
+    ox = within(ox, pw, vw);
+    oy = within(oy, ph, vh);
     // Whole device pixels, so that a pixel's edges stay sharp.
     ox = Math.round(ox * dpr) / dpr;
     oy = Math.round(oy * dpr) / dpr;

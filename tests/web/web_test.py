@@ -736,6 +736,187 @@ def case_touch(page, native, machine):
     same("L taught and matched by touch")
 
 
+def pinch(page, at, d0, d1, move=(0, 0), steps=8):
+    """Two fingers on a line across client point AT, D0 apart, spread (or
+    pinched) to D1 apart while their middle moves by MOVE."""
+    (x, y), paths = at, [[], []]
+    for i in range(steps + 1):
+        d = d0 + (d1 - d0) * i / steps
+        mx, my = x + move[0] * i / steps, y + move[1] * i / steps
+        paths[0].append((mx - d / 2, my))
+        paths[1].append((mx + d / 2, my))
+    page.fingers(paths)
+
+
+def whole_zoom(page, machine):
+    """The zoom at which the whole screen fits the view."""
+    w, h = (640, 480) if machine == "ocrat" else (1024, 768)
+    left, top, right, bottom, _, _ = page.rect("view")
+    room = min((page.js("return document.documentElement.clientWidth") - 8) / w, (page.rect("view")[5] - top - 4) / h)
+    return math.floor(room) if room >= 1 else room
+
+
+def case_zoom(page, native, machine):
+    """On a phone two fingers that move zoom the view about their middle and
+    pan it, from the whole screen up to 4 CSS pixels a pixel, and press
+    nothing: the picture stays as the machine drew it. "Whole screen" shows
+    all of it again. On a desktop Ctrl and the wheel (a trackpad's pinch)
+    zoom about the pointer, and the wheel alone pans a zoomed view."""
+    page.emulate(390, 844, True)
+    started(page)
+    page.driver.find_element("id", "whole").click()
+    whole = whole_zoom(page, machine)
+    assert abs(page.zoom() - whole) < 1e-3, (page.zoom(), whole)
+    picture = page.canvas()
+
+    # Spread about TAL1's drawing area: it stays under the fingers' middle.
+    at = page.client_of(270, 130)
+    pinch(page, at, 40, 120)
+    z = page.zoom()
+    assert abs(z - 3 * whole) < 0.05 * whole, ("spread three times", z, whole)
+    got = page.client_of(270, 130)
+    assert abs(got[0] - at[0]) <= z and abs(got[1] - at[1]) <= z, ("the point under the fingers moved", at, got)
+    # Moved together, they pan: the picture follows them.
+    pinch(page, at, 80, 80, move=(-60, 30))
+    assert abs(page.zoom() - z) < 1e-3, ("panning zoomed", page.zoom(), z)
+    moved = page.client_of(270, 130)
+    assert abs(moved[0] - got[0] + 60) <= 1 and abs(moved[1] - got[1] - 30) <= 1, ("pan", got, moved)
+    # No further than 4, and no smaller than the whole screen.
+    pinch(page, (195, 400), 30, 300)
+    pinch(page, (195, 400), 30, 300)
+    assert abs(page.zoom() - 4) < 1e-3, ("zoomed in all the way", page.zoom())
+    pinch(page, (195, 300), 300, 30)
+    pinch(page, (195, 300), 300, 30)
+    assert abs(page.zoom() - whole) < 1e-3, ("pinched out all the way", page.zoom(), whole)
+    pinch(page, (195, 200), 40, 200)
+    assert page.zoom() > 2 * whole
+    page.driver.find_element("id", "whole").click()
+    assert abs(page.zoom() - whole) < 1e-3, ("Whole screen", page.zoom(), whole)
+    assert page.canvas() == picture, "zooming changed the machine's picture"
+
+    # A desktop: Ctrl and the wheel, about the pointer.
+    page.emulate(1280, 800)
+    started(page)
+    whole = whole_zoom(page, machine)
+    assert abs(page.zoom() - whole) < 1e-3, (page.zoom(), whole)
+
+    def wheel(x, y, dy, ctrl):
+        for kind in ("mouseWheel",):
+            page.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "deltaX": 0,
+                                                                     "deltaY": dy, "modifiers": 2 if ctrl else 0})
+        time.sleep(0.1)
+
+    x, y = page.client_of(270, 130)
+    wheel(round(x), round(y), -300, True)
+    z = page.zoom()
+    assert abs(z - whole * math.e) < 0.01 * z, ("Ctrl and the wheel zoom in", z, whole)
+    gx, gy = page.client_of(270, 130)
+    assert abs(gx - round(x)) <= z and abs(gy - round(y)) <= z, ("the point under the pointer moved", (x, y), (gx, gy))
+    wheel(round(x), round(y), 100, False)
+    assert abs(page.zoom() - z) < 1e-3 and abs(page.client_of(270, 130)[1] - (gy - 100)) <= 1, \
+        ("the wheel pans", page.zoom(), page.client_of(270, 130), gy)
+    wheel(round(x), round(y), 3000, True)
+    assert abs(page.zoom() - whole) < 1e-3, ("Ctrl and the wheel zoom out to the whole screen", page.zoom(), whole)
+    inside = lambda: [a - b for a, b in zip(page.rect("screen")[:4], page.rect("view")[:4])]
+    before = inside()
+    wheel(round(x), round(y), 100, False)
+    assert inside() == before and abs(page.zoom() - whole) < 1e-3, "the wheel moved the whole screen in its view"
+
+
+def case_pad(page, native, machine):
+    """The phone as a handwriting pad: zoomed on "TAL1" with two fingers, a
+    finger draws where it touches and the view stays still while it does; a
+    tap presses a button; two fingers that touch and lift without moving are
+    both buttons (the stroke rubbed out). Each time the picture is the
+    replay's of the same points."""
+    page.emulate(390, 844, True)
+    started(page)
+    page.driver.find_element("id", "whole").click()
+    steps = []
+
+    def same(what):
+        native.run(steps + [("snap", "now.png")], "pad")
+        page.expect_picture(native.snap("now.png"), what)
+
+    def finger(points, *buttons):
+        read = page.contacts(interaction.POINTER_TOUCH, [points])[0]
+        steps.extend(held(read, *buttons))
+
+    finger(line(320, 58, 320, 278), "left")
+    finger([(430, 210)], "left")
+    same("TAL1 uncovered by touch")
+    # TAL1's drawing area and its buttons fill the width.
+    x0, _ = page.client_of(230, 130)
+    x1, _ = page.client_of(400, 130)
+    at = page.client_of(315, 130)
+    pinch(page, at, 40, 40 * 382 / (x1 - x0), move=(195 - at[0], 300 - at[1]))
+    z = page.zoom()
+    assert z > 2, ("zoomed on TAL1", z)
+    for x, y in [(240, 95), (300, 165), (385, 98), (385, 138)]:
+        cx, cy = page.client_of(x, y)
+        assert 0 <= cx < 390 and 0 <= cy < 844, ("not in view", x, y, cx, cy)
+    still = page.client_of(270, 130), page.zoom()
+    finger(line(270, 95, 270, 165, step=2), "left")
+    assert (page.client_of(270, 130), page.zoom()) == still, "the view moved while a finger drew"
+    same("a finger's stroke on TAL1, zoomed")
+    two = page.contacts(interaction.POINTER_TOUCH, [[(270, 130)], [(280, 130)]])
+    steps.extend(held(two[0], "left", "right"))
+    same("two fingers still rubbed the stroke out, zoomed")
+    finger(line(250, 100, 250, 160, step=2) + line(250, 160, 280, 160, step=2)[1:], "left")
+    finger([(385, 98)], "left")  # Match
+    assert (page.client_of(270, 130), page.zoom()) == still, "the view moved while a finger pressed"
+    same("drawn and Match pressed, zoomed")
+
+
+def case_smooth(page, native, machine):
+    """At device scale 1 the whole screen on a phone is shown at less than a
+    device pixel a pixel: every line of the picture one pixel thick (the
+    drawing areas' borders, the letters) still shows, each device pixel the
+    average of the pixels it covers, none dropped as every other one is when
+    the picture is only scaled."""
+    page.emulate(390, 844, True)
+    started(page)
+    page.driver.find_element("id", "whole").click()
+    assert page.zoom() < 1
+    time.sleep(0.5)
+    w, h, rgb = page.canvas()
+    px = lambda x, y: rgb[3 * (y * w + x):3 * (y * w + x) + 3]
+    left, top, right, bottom, _, _ = page.rect("screen")
+    shown_at = lambda x, y: (left + (x + 0.5) * (right - left) / w, top + (y + 0.5) * (bottom - top) / h)
+    assert shown_at(7, 9) == page.client_of(7, 9)
+    sw, sh, shot = page.screenshot()
+    assert (sw, sh) == (390, 844), (sw, sh)
+    lines, faint = 0, []
+    for y in range(1, h - 1):
+        for x in range(1, w - 1):
+            c = px(x, y)
+            for across, (ax, ay), (bx, by) in ((True, (x, y - 1), (x, y + 1)), (False, (x - 1, y), (x + 1, y))):
+                bg = px(ax, ay)
+                if bg == c or px(bx, by) != bg:
+                    continue
+                # The middle of a run of 9 such pixels along the line.
+                run = [(x + i, y) if across else (x, y + i) for i in range(-4, 5)]
+                if any(not (0 < u < w - 1 and 0 < v < h - 1) or px(u, v) != c or
+                       px(u + (0 if across else -1), v - (1 if across else 0)) != bg or
+                       px(u + (0 if across else 1), v + (1 if across else 0)) != bg for u, v in run):
+                    continue
+                lines += 1
+                contrast = max(abs(a - b) for a, b in zip(c, bg))
+                # The device pixels over the line and its two neighbours.
+                ux, uy = shown_at(x - (0 if across else 1), y - (1 if across else 0))
+                vx, vy = shown_at(x + (0 if across else 1), y + (1 if across else 0))
+                seen = 0
+                for sy in range(math.floor(uy), math.ceil(vy) + 1):
+                    for sx in range(math.floor(ux), math.ceil(vx) + 1):
+                        if 0 <= sx < sw and 0 <= sy < sh:
+                            s = shot[sy][3 * sx:3 * sx + 3]
+                            seen = max(seen, max(abs(a - b) for a, b in zip(s, bg)))
+                if seen < 0.15 * contrast:
+                    faint.append((x, y, "across" if across else "down", seen, contrast))
+    assert lines > 50, f"only {lines} one-pixel lines found"
+    assert not faint, f"{len(faint)} of {lines} one-pixel lines drop out, first {faint[:5]}"
+
+
 TEACH_DASH = [("click", 385, 118), ("key", "-"), ("click", 385, 98)]
 
 
@@ -854,7 +1035,8 @@ def case_tabs(page, native, machine):
 
 
 CASES = {"tabs": case_tabs, "start": case_start, "teach": case_teach, "locked": case_locked, "sound": case_sound, "break": case_break, "bad_input": case_bad_input,
-         "load": case_load, "fit": case_fit, "touch": case_touch}
+         "load": case_load, "fit": case_fit, "touch": case_touch, "zoom": case_zoom, "pad": case_pad,
+         "smooth": case_smooth}
 
 
 def missing(web_dir, machine, files=()):
