@@ -283,6 +283,9 @@ class Page:
     def input(self, steps):
         """Real pointer and key events on the canvas, as an input script gives them."""
         el = self.driver.find_element("id", "screen")
+        # Offsets count from the middle of the part of the canvas in view:
+        # all of it, once a click further down the page has scrolled it.
+        self.js("document.getElementById('screen').scrollIntoView({block: 'nearest', inline: 'nearest'})")
         s = self.scale()
         cw, ch = self.js("const c = document.getElementById('screen'); return [c.clientWidth, c.clientHeight]")
 
@@ -917,6 +920,55 @@ def case_smooth(page, native, machine):
     assert not faint, f"{len(faint)} of {lines} one-pixel lines drop out, first {faint[:5]}"
 
 
+LAYOUT_SIZES = [(1280, 800, False), (1366, 768, False), (1920, 1080, False), (390, 844, True), (844, 390, True)]
+
+
+def settled(page, what, quiet=1.0, timeout=15):
+    """Waits for QUIET seconds in which no attribute, style, text or node of
+    the document changes."""
+    page.js("""window.talmChanges = [];
+        window.talmWatched = performance.now();
+        new MutationObserver(rs => { for (const r of rs)
+            talmChanges.push([performance.now(), r.type, r.target.id || r.target.nodeName, r.attributeName || '']); })
+          .observe(document, {subtree: true, attributes: true, childList: true, characterData: true});""")
+    end = time.time() + timeout
+    while time.time() < end:
+        since = page.js("const c = talmChanges;"
+                        "return performance.now() - (c.length ? c[c.length - 1][0] : talmWatched)")
+        if since >= quiet * 1000:
+            return
+        time.sleep(0.1)
+    changes = page.js("return [talmChanges.length, talmChanges.slice(-5)]")
+    raise AssertionError(f"{what}: the page never settled for {quiet} s in {timeout} s: {changes[0]} changes, last {changes[1]}")
+
+
+def case_layout(page, native, machine):
+    """An idle page changes nothing: at each size, on a first visit (ocr98
+    says "Data Load Error" under the canvas, which makes the page taller
+    than the window on a desktop) and once a data file is stored, the
+    document settles, and stays so, within a few seconds of the start."""
+    for visit in ("first", "later"):
+        if visit == "later":
+            path = os.path.join(native.dir, "..", "stored.tal")
+            with open(path, "wb") as f:
+                f.write(entries("a", "b"))
+            page.driver.find_element("id", "load").send_keys(os.path.abspath(path))
+            page.wait_for("the question", "return !document.getElementById('loadask').hidden")
+            page.js("Module.talmFrames = 0")
+            page.driver.find_element("id", "replace").click()
+            page.wait_for("the start after loading", "return window.Module && Module.talmFrames > 0")
+        for width, height, phone in LAYOUT_SIZES:
+            page.emulate(width, height, phone)
+            started(page)
+            where = f"{machine} at {width}x{height}, {visit} visit"
+            if visit == "first" and machine == "ocr98":
+                assert "Data Load Error" in page.console(), (where, page.console())
+            settled(page, where)
+            time.sleep(1)
+            n = page.js("return talmChanges.length")
+            assert n == 0, (where, "changed again once settled", page.js("return talmChanges.slice(-5)"))
+
+
 TEACH_DASH = [("click", 385, 118), ("key", "-"), ("click", 385, 98)]
 
 
@@ -1036,7 +1088,7 @@ def case_tabs(page, native, machine):
 
 CASES = {"tabs": case_tabs, "start": case_start, "teach": case_teach, "locked": case_locked, "sound": case_sound, "break": case_break, "bad_input": case_bad_input,
          "load": case_load, "fit": case_fit, "touch": case_touch, "zoom": case_zoom, "pad": case_pad,
-         "smooth": case_smooth}
+         "smooth": case_smooth, "layout": case_layout}
 
 
 def missing(web_dir, machine, files=()):
