@@ -433,8 +433,11 @@ def case_teach(page, native, machine):
     assert page.scale() == (2 if machine == "ocrat" else 1), f"scale {page.scale()}"
     page.input(UNCOVER[:1])
     page.expect_picture(native.snap("moved.png"), "wide board dragged by its title bar")
+    hint = "const h = document.getElementById('hint'); return h.offsetWidth > 0 && h.textContent"
+    assert page.js(hint) == "The pointer follows your mouse.", page.js(hint)
     page.input(UNCOVER[1:] + STROKE + TEACH_L + EXIT)
     page.wait_for("the end", "return Module.talmEnded && Module.talmSaved > 0")
+    assert not page.js(hint), f"the mouse hint after the end: {page.js(hint)!r}"
     assert BANNER in page.console(), f"no exit banner on the page: {page.console()!r}"
     assert page.js("return !document.getElementById('again').hidden"), "no Start again button"
 
@@ -463,10 +466,13 @@ def case_locked(page, native, machine):
     native.run([("move", x, y), ("down", "left")] + [("move", x, y + step * (i + 1)) for i in range(n)]
                + [("up", "left"), ("snap", "moved.png")], "locked")
     started(page, "?TALM_SCALE=1")
+    hint = "return document.getElementById('hint').textContent"
+    assert page.js(hint) == "Click the screen to take the mouse.", page.js(hint)
     page.input([("drag", x, y, x, y + step * n)])
     page.expect_picture(native.snap("moved.png"), "wide board dragged with the mouse taken")
     lock = "return document.pointerLockElement === document.getElementById('screen')"
     assert page.js(lock), "the click did not take the mouse"
+    assert page.js(hint) == "Escape or a middle click gives the mouse back.", page.js(hint)
     a = ActionBuilder(page.driver, duration=0)
     a.pointer_action.pointer_down(MouseButton.MIDDLE).pointer_up(MouseButton.MIDDLE)
     a.perform()
@@ -557,6 +563,15 @@ def case_bad_input(page, native, machine):
     assert page.data_in_indexeddb(machine) == held, "a refused file changed what the page holds"
     assert page.js("return document.getElementById('loadask').hidden"), "a refused file was offered"
     assert not page.js("return !!Module.talmEnded"), "the refusal ended the run"
+    # A good file next: the question alone, the refusal is gone.
+    good = os.path.join(native.dir, "..", "good.tal")
+    with open(good, "wb") as f:
+        f.write(entries("a"))
+    page.driver.find_element("id", "load").send_keys(os.path.abspath(good))
+    page.wait_for("the question", "return !document.getElementById('loadask').hidden")
+    assert page.status() == "" and not page.js("return document.getElementById('status').offsetHeight"), page.status()
+    page.driver.find_element("id", "keep").click()
+    assert page.status() == "" and page.js("return document.getElementById('loadask').hidden")
 
 
 def entries(*chars):
