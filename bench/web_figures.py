@@ -95,7 +95,7 @@ def phone(web, m):
           f"top {top:.0f} of {vh}; screenshot {os.path.relpath(shot)}")
 
 
-def sizes(web, m):
+def idle_at_sizes(web, m):
     page = Page(web, m, tempfile.mkdtemp(prefix="talm-fig-"))
     try:
         blank, _ = idle_share(page, "about:blank")
@@ -120,7 +120,7 @@ def pad(web):
         x0, _ = page.client_of(224, 130)
         x1, _ = page.client_of(416, 130)
         at = page.client_of(320, 130)
-        pinch(page, at, 40, 40 * 382 / (x1 - x0), move=(195 - at[0], 330 - at[1]))
+        pinch(page, at, 40, 40 * 382 / (x1 - x0), move=(195 - at[0], 270 - at[1]))
         for stroke in (line(252, 160, 270, 100, 2), line(270, 100, 288, 160, 2), line(259, 138, 281, 138, 2)):
             finger(stroke)
         time.sleep(0.5)
@@ -142,7 +142,7 @@ def main():
         return
     if "--sizes" in modes:
         for m in ("ocrat", "ocr98"):
-            sizes(web, m)
+            idle_at_sizes(web, m)
         return
     if on_phone:
         for m in ("ocrat", "ocr98"):

@@ -22,6 +22,7 @@ window.talmView = (function () {
   let fitZ = 1, vw = 0, vh = 0;  // the whole screen's zoom, the view's size
   let z = 1, ox = 0, oy = 0;  // the zoom, the picture's top left in the view
   let whole = true, first = true;
+  let shift = [0, 0];  // the view's own move onto whole device pixels (align)
 
   // A style written only when it changes: an idle page changes nothing.
   const put = (el, name, value) => { if (el.style[name] !== value) el.style[name] = value; };
@@ -58,7 +59,6 @@ window.talmView = (function () {
   // The view's edges on whole device pixels, wherever the layout puts it
   // (centred, it may lie half a pixel off), so that a pixel of the picture
   // is never spread over two device pixels. A transform moves nothing else.
-  let shift = [0, 0];
   function align() {
     const dpr = devicePixelRatio || 1, r = view.getBoundingClientRect();
     const x = r.left + scrollX - shift[0], y = r.top + scrollY - shift[1];
