@@ -209,13 +209,13 @@ window.talmView = (function () {
     if (contacts.size === 1) {
       primary = e.pointerId;
       downAt = pixelAt(e.clientX, e.clientY);
-      if (e.pointerType === 'pen') {
+      if (!inside(downAt)) {
+        mode = 'out';  // beside the picture: nothing pressed, a finger may yet pinch
+      } else if (e.pointerType === 'pen') {
         // The barrel button or the eraser end: the right button (the rubber).
         pen = e.buttons & (2 | 32) ? 2 : 1;
         mode = 'pen';
         contact(downAt, pen);
-      } else if (!inside(downAt)) {
-        mode = 'out';
       } else {
         mode = 'wait';
         timer = setTimeout(startDrawing, TOGETHER_MS);

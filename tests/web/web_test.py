@@ -343,12 +343,12 @@ class Page:
         cx, cy = math.floor(fx), math.floor(fy)
         return (cx, cy), (math.floor((cx - left) * w / (right - left)), math.floor((cy - top) * h / (bottom - top)))
 
-    def fingers(self, paths, pause=0.03):
-        """Fingers along PATHS of client points, all together: down at the
-        first point, through the rest, up at the last."""
+    def fingers(self, paths, pause=0.03, kind=interaction.POINTER_TOUCH):
+        """Fingers (or pens) along PATHS of client points, all together: down
+        at the first point, through the rest, up at the last."""
         a = ActionBuilder(self.driver, duration=0)
         for i, path in enumerate(paths):
-            p = a.add_pointer_input(interaction.POINTER_TOUCH, f"finger{i}")
+            p = a.add_pointer_input(kind, f"{kind}{i}")
             for n, (x, y) in enumerate(path):
                 p.create_pointer_move(duration=0, x=round(x), y=round(y), origin="viewport")
                 if n == 0:
@@ -794,6 +794,13 @@ def case_zoom(page, native, machine):
     whole = whole_zoom(page, machine)
     assert abs(page.zoom() - whole) < 1e-3, (page.zoom(), whole)
     picture = page.canvas()
+    # Beside the picture, in the view's room below it, a finger or a pen
+    # presses nothing.
+    below = page.rect("screen")[3] + 100
+    assert below < page.rect("view")[3], "no room below the picture"
+    for kind in (interaction.POINTER_TOUCH, interaction.POINTER_PEN):
+        page.fingers([[(100, below), (200, below + 20), (300, below)]], kind=kind)
+    assert page.canvas() == picture, "a contact beside the picture reached the machine"
 
     # Spread about TAL1's drawing area: it stays under the fingers' middle.
     at = page.client_of(270, 130)
