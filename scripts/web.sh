@@ -35,7 +35,8 @@ emcmake cmake -S "$root" -B "$build-plain" -DTALM_WEB=ON -DTALM_WEB_SIMD=OFF -DC
 out="$root/out/web"
 jobs=$("$root/scripts/jobs.sh")
 mkdir -p "$out"
-cp "$root/web/index.html" "$root/web/talm.js" "$root/web/coach.js" "$root/web/simd.js" "$root/web/talm.css" "$out/"
+cp "$root/web/index.html" "$root/web/talm.js" "$root/web/coach.js" "$root/web/view.js" "$root/web/simd.js" "$root/web/talm.css" \
+    "$out/"
 for m in ocrat ocr98; do
     sed "s/@MACHINE@/$m/g" "$root/web/machine.html" >"$out/$m.html"
 done
