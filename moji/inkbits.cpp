@@ -263,12 +263,15 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int ColumnAVX512(con
         const __mmask8 live = t0 + 8 > s.steps ? __mmask8((1u << (s.steps - t0 + 1)) - 1) : __mmask8(0xFF);
         const __m512i picked = _mm512_permutex2var_epi64(_mm512_loadu_si512(from), idx, _mm512_loadu_si512(from + 8));
         word |= uint64_t(_mm512_mask_test_epi64_mask(live, picked, bit)) << (t0 & 63);
-        if ((t0 & 63) == 56 || t0 + 8 > s.steps) {
+        if ((t0 & 63) == 56) {
             runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
             before = word >> 63;
             word = 0;
         }
     }
+    // The last word's runs, once the walk is done: a look in the loop
+    // would be a second branch the walk's end leaves unforeseen.
+    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
     return runs;
 }
 
@@ -314,7 +317,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
         const __m512i bit = _mm512_srlv_epi64(picked, _mm512_and_si512(at, _mm512_set1_epi64(63)));
         const __mmask8 on = _mm512_mask_test_epi64_mask(live, bit, _mm512_set1_epi64(1));
         word |= uint64_t(on) << (t0 & 63);
-        if ((t0 & 63) == 56 || t0 + 8 > s.steps) {
+        if ((t0 & 63) == 56) {
             runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
             before = word >> 63;
             word = 0;
@@ -323,6 +326,9 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
         n = _mm512_add_epi64(n, stepA);
         straight = _mm512_add_epi64(straight, stepAlong);
     }
+    // The last word's runs, once the walk is done: a look in the loop
+    // would be a second branch the walk's end leaves unforeseen.
+    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
     return runs;
 }
 #endif
@@ -360,12 +366,15 @@ __attribute__((target("avx2,popcnt"))) int ColumnAVX2(const uint64_t* bits, cons
         const unsigned live = t0 + 8 > s.steps ? (1u << (s.steps - t0 + 1)) - 1 : 0xFFu;
         const __m256i off = _mm256_cmpeq_epi32(_mm256_and_si256(Pick32(from, idx), bit), _mm256_setzero_si256());
         word |= uint64_t(~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(off))) & live) << (t0 & 63);
-        if ((t0 & 63) == 56 || t0 + 8 > s.steps) {
+        if ((t0 & 63) == 56) {
             runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
             before = word >> 63;
             word = 0;
         }
     }
+    // The last word's runs, once the walk is done: a look in the loop
+    // would be a second branch the walk's end leaves unforeseen.
+    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
     return runs;
 }
 
@@ -408,7 +417,7 @@ __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const 
         }
         const __m256i bit = _mm256_slli_epi32(_mm256_srlv_epi32(w, _mm256_and_si256(atV, low5)), 31);
         word |= uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(bit, live))))) << (t0 & 63);
-        if ((t0 & 63) == 56 || t0 + 8 > s.steps) {
+        if ((t0 & 63) == 56) {
             runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
             before = word >> 63;
             word = 0;
@@ -419,6 +428,9 @@ __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const 
         rV = _mm256_sub_epi32(rV, _mm256_and_si256(carry, steps));
         atV = _mm256_add_epi32(_mm256_add_epi32(atV, stepAt), _mm256_and_si256(carry, acrossV));
     }
+    // The last word's runs, once the walk is done: a look in the loop
+    // would be a second branch the walk's end leaves unforeseen.
+    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
     return runs;
 }
 
@@ -426,8 +438,24 @@ __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const 
 
 // Runs of set bits among bits lo..hi of a row's words: a run starts where a
 // bit is set and the one before it is not.
+// Bits lo..hi of a word, lo and hi places that may lie outside it.
+inline uint64_t Span(int lo, int hi) {
+    const uint64_t from = lo <= 0 ? ~uint64_t(0) : lo > 63 ? 0 : ~uint64_t(0) << lo;
+    const uint64_t to = hi >= 63 ? ~uint64_t(0) : hi < 0 ? 0 : ~uint64_t(0) >> (63 - hi);
+    return from & to;
+}
+
 template <int (*Count)(uint64_t)>
 __attribute__((always_inline)) inline int RowRunsWith(const uint64_t* row, int lo, int hi) {
+    if (hi < 128) {
+        // Within a row's first two words, both are taken, each masked to
+        // its part of the segment, with no branch on where the segment
+        // starts or ends: the word after a row's last is always there to
+        // read (a row of one word is followed by the next, and the last by
+        // the store's spare words).
+        const uint64_t v0 = row[0] & Span(lo, hi), v1 = row[1] & Span(lo - 64, hi - 64);
+        return Count(v0 & ~(v0 << 1)) + Count(v1 & ~((v1 << 1) | (v0 >> 63)));
+    }
     int runs = 0;
     uint64_t before = 0;  // the bit ahead of the word's first
     for (int w = lo >> 6; w <= hi >> 6; ++w) {
