@@ -265,7 +265,9 @@ __attribute__((target("avx2,popcnt"))) int NearestAVX2(const uint8_t* q) {
                 s0 = AddDistance32(s0, Blocks8[b][k + j], w[k + j]);
                 s1 = AddDistance32(s1, Blocks8[b][k + j] + 32, w[k + j]);
             }
-            if (!Below32(_mm256_min_epu8(s0, s1), bound)) break;
+            // Some lane below the bound leaves a difference that is not 0.
+            const __m256i under = _mm256_subs_epu8(bound, _mm256_min_epu8(s0, s1));
+            if (_mm256_testz_si256(under, under)) break;
         }
         if (k + CHECK <= CHR_FEATURE_SIZE) continue;
         for (; k < CHR_FEATURE_SIZE; ++k) {
