@@ -16,8 +16,9 @@
 // any N could teach) are then read against that file with `matching`, and
 // against the taught images' pixels by the plain nearest neighbour.
 //
-// Prints the tables in Markdown; writes the plot (PNG) when asked and every
-// split's figures to WORK/splits.tsv. Status 1 with a line on standard error
+// Prints the tables in Markdown (by N; then, at the largest N, the engine's
+// most frequent misreadings and each digit's share read right); writes the
+// plot (PNG) when asked and every split's figures to WORK/splits.tsv. Status 1 with a line on standard error
 // when the digits cannot be read or a talm command fails.
 #include <fcntl.h>
 #include <png.h>
@@ -34,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -203,6 +205,13 @@ int32_t PixelDistance(const Digit& a, const Digit& b)
     return s;
 }
 
+// How often the engine read each digit (first) as another (second); what
+// it read of each digit, and what the pixels' neighbour did.
+struct Confusion {
+    std::map<std::pair<int, int>, long> wrong;
+    std::array<long, 10> read{}, engine{}, peer{};
+};
+
 struct Split {
     int taught, seed;
     int read = 0, engine = 0, peer = 0;
@@ -211,7 +220,7 @@ struct Split {
 };
 
 Split Run(const std::string& talm, const std::string& work, const std::vector<std::vector<Digit>>& all,
-          const std::vector<std::vector<int>>& order, int n, int seed, int unseen_from)
+          const std::vector<std::vector<int>>& order, int n, int seed, int unseen_from, Confusion* confusion)
 {
     Split s{n, seed, 0, 0, 0, 0, 0, {}};
     const std::string file = work + "/split-" + std::to_string(n) + "-" + std::to_string(seed) + ".tal";
@@ -251,12 +260,16 @@ Split Run(const std::string& talm, const std::string& work, const std::vector<st
         for (size_t i = size_t(unseen_from); i < all[d].size(); ++i) {
             const Digit& x = all[d][size_t(order[d][i])];
             ++s.read;
-            s.engine += matching(x.f.data()) == int('0' + d);
+            const int read = matching(x.f.data());
+            s.engine += read == int('0' + d);
+            if (read != int('0' + d) && confusion) ++confusion->wrong[{int(d), read - '0'}];
             int32_t best = INT32_MAX;
             int got = -1;
             for (size_t t = 0; t < taught.size(); ++t)
                 if (const int32_t dist = PixelDistance(x, *taught[t]); dist < best) best = dist, got = taught_digit[t];
             s.peer += got == int(d);
+            if (confusion)
+                ++confusion->read[d], confusion->engine[d] += read == int('0' + d), confusion->peer[d] += got == int(d);
         }
     return s;
 }
@@ -337,9 +350,11 @@ int main(int argc, char** argv)
     }
 
     std::vector<Split> done;
+    Confusion confusion;  // at the largest N
     for (int seed = 1; seed <= splits; ++seed) {
         const auto order = Shuffled(all, seed);
-        for (int n : taught) done.push_back(Run(talm, work, all, order, n, seed, taught.back()));
+        for (int n : taught)
+            done.push_back(Run(talm, work, all, order, n, seed, taught.back(), n == taught.back() ? &confusion : nullptr));
     }
 
     std::ofstream tsv(work + "/splits.tsv");
@@ -385,6 +400,26 @@ int main(int argc, char** argv)
     std::printf("\nEach cell: the mean over the splits, and in brackets the lowest and highest split. Estimate: "
                 "of the taught entries whose digit has another entry, the share talm check reads as their own "
                 "(with one a digit there is none).\n");
+
+    std::vector<std::pair<long, std::pair<int, int>>> order;
+    long errors = 0;
+    for (const auto& [p, k] : confusion.wrong) order.push_back({k, p}), errors += k;
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    std::printf("\nThe engine's most frequent misreadings with %d a digit, over the splits (%ld in all):\n\n"
+                "| Written | Read as | Times | Share |\n|---:|---:|---:|---:|\n",
+                taught.back(), errors);
+    for (size_t i = 0; i < order.size() && i < 8; ++i)
+        std::printf("| %d | %d | %ld | %s %% |\n", order[i].second.first, order[i].second.second, order[i].first,
+                    Fixed(Percent(order[i].first, errors)).c_str());
+    std::printf("\nBy digit, with %d a digit, over the splits:\n\n| | 0 | 1 | 2 | 3 | 4 | 5 | 6 | 7 | 8 | 9 |\n"
+                "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n| the engine |",
+                taught.back());
+    for (int d = 0; d < 10; ++d) std::printf(" %s %% |", Fixed(Percent(confusion.engine[size_t(d)], confusion.read[size_t(d)])).c_str());
+    std::printf("\n| nearest pixels |");
+    for (int d = 0; d < 10; ++d) std::printf(" %s %% |", Fixed(Percent(confusion.peer[size_t(d)], confusion.read[size_t(d)])).c_str());
+    std::printf("\n");
     if (!plot.empty()) {
         const XAxis axis{taught, true, "images taught per digit (N)"};
         if (!PlotCurves(plot, "MNIST digits read correctly", curves, axis)) Fail(plot + ": cannot be written");
