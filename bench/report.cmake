@@ -15,6 +15,6 @@ target_link_libraries(moji_coach PRIVATE report_hand)
 # them and runs it).
 add_executable(mnist_report ${CMAKE_CURRENT_LIST_DIR}/report/mnist.cpp ${CMAKE_CURRENT_LIST_DIR}/report/plot.cpp)
 target_include_directories(mnist_report PRIVATE ${CMAKE_CURRENT_LIST_DIR}/report)
-target_link_libraries(mnist_report PRIVATE moji_at gtext_at front PNG::PNG)
+target_link_libraries(mnist_report PRIVATE report_hand gtext_at front PNG::PNG)
 target_compile_definitions(mnist_report PRIVATE TALM_TALM="$<TARGET_FILE:talm>")
 add_dependencies(mnist_report talm)

@@ -1,7 +1,8 @@
 // The MNIST report on the forty digits kept in tests/mnist: what it says the
-// engine reads right is what the real talm read reads from the same images
-// against the same data files, what it says of the pixels' nearest
-// neighbour is what was counted by hand, and the estimate is talm check's.
+// engine reads right, of the scans and of the pen's drawings, is what the
+// real talm read reads from the same images against the same data files;
+// what it says of the pixels' nearest neighbour is what was counted by hand;
+// the estimate is talm check's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,8 +18,11 @@
 
 namespace {
 
+const char* const FORMS[] = {"scan", "pen"};
+
 struct Row {
-    int taught = 0, seed = 0, read = 0, engine = 0, peer = 0, estimable = 0, estimated = 0;
+    int taught = 0, seed = 0, read = 0, peer = 0;
+    int engine[2] = {}, estimable[2] = {}, estimated[2] = {};  // scan, pen
     std::vector<std::string> lesson;
 };
 
@@ -27,13 +31,15 @@ std::vector<Row> Rows(const std::string& tsv)
     std::istringstream in(tsv);
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ("taught\tseed\tread\tengine\tpeer\testimable\testimated\tlesson", line);
+    EXPECT_EQ("taught\tseed\tread\tscan\tscan_estimable\tscan_estimated\tpen\tpen_estimable\tpen_estimated\tpeer\tlesson", line);
     std::vector<Row> rows;
     while (std::getline(in, line)) {
         std::istringstream f(line);
         Row r;
-        f >> r.taught >> r.seed >> r.read >> r.engine >> r.peer >> r.estimable >> r.estimated;
-        for (std::string p; f >> p;) r.lesson.push_back(std::filesystem::path(p).stem());
+        f >> r.taught >> r.seed >> r.read;
+        for (int k = 0; k < 2; ++k) f >> r.engine[k] >> r.estimable[k] >> r.estimated[k];
+        f >> r.peer;
+        for (std::string p; f >> p;) r.lesson.push_back(p);
         rows.push_back(r);
     }
     return rows;
@@ -52,15 +58,26 @@ e2e::Result Launched(const std::string& program, const std::vector<std::string>&
 e2e::Result Report(const std::string& digits, const std::string& dir, const std::string& taught, int splits)
 {
     return Launched(TALM_MNIST_REPORT,
-               {"--digits", digits, "--work", dir + "/work", "--plot", dir + "/plot.png", "--taught", taught,
-                "--splits", std::to_string(splits)},
-               dir);
+                    {"--digits", digits, "--work", dir + "/work", "--plot", dir + "/plot.png", "--samples",
+                     dir + "/samples.png", "--taught", taught, "--splits", std::to_string(splits)},
+                    dir);
 }
 
 std::string Trimmed(const std::string& s)
 {
     const size_t a = s.find_first_not_of(" \n"), b = s.find_last_not_of(" \n");
     return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+// The cells of the table's line that starts with `start`.
+std::vector<std::string> Cells(const std::string& out, const std::string& start)
+{
+    const size_t at = out.find("\n" + start);
+    if (at == std::string::npos) return {};
+    std::istringstream line(out.substr(at + 3, out.find('\n', at + 1) - at - 3));
+    std::vector<std::string> cells;
+    for (std::string c; std::getline(line, c, '|');) cells.push_back(Trimmed(c));
+    return cells;
 }
 
 TEST(MnistReport, TheEngineReadsAsTalmReadThePixelsAsCountedByHandTheEstimateIsTalmChecks)
@@ -70,10 +87,15 @@ TEST(MnistReport, TheEngineReadsAsTalmReadThePixelsAsCountedByHandTheEstimateIsT
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_NE(std::string::npos, r.out.find("40 images (4 to 4 a digit), 2 splits, each reading the same 20 unseen images"))
         << r.out;
-    EXPECT_NE(std::string::npos, r.out.find("\n| 1 | 10 | ")) << r.out;
-    EXPECT_NE(std::string::npos, r.out.find("\n| 2 | 20 | ")) << r.out;
-    // With one image a digit, check has nothing to estimate from.
-    EXPECT_NE(std::string::npos, r.out.find(" | — | — |\n| 2 | 20 | ")) << r.out;
+    // A row for each N, with its entries; with one image a digit, check has
+    // nothing to estimate from.
+    const std::vector<std::string> one = Cells(r.out, "| 1 | 10 | "), two = Cells(r.out, "| 2 | 20 | ");
+    ASSERT_EQ(7u, one.size()) << r.out;
+    ASSERT_EQ(7u, two.size()) << r.out;
+    EXPECT_EQ("—", one[3]);
+    EXPECT_EQ("—", one[5]);
+    EXPECT_NE("—", two[3]);
+    EXPECT_NE("—", two[5]);
 
     const std::vector<Row> rows = Rows(e2e::read_file(dir + "/work/splits.tsv"));
     ASSERT_EQ(4u, rows.size());
@@ -83,7 +105,7 @@ TEST(MnistReport, TheEngineReadsAsTalmReadThePixelsAsCountedByHandTheEstimateIsT
     std::set<std::string> all;
     for (int d = 0; d < 10; ++d)
         for (int i = 0; i < 4; ++i) all.insert(std::to_string(d) + "-" + std::to_string(i));
-    int engine_right = 0;
+    int engine_right[2] = {};
     for (size_t k = 0; k < rows.size(); ++k) {
         const Row& row = rows[k];
         SCOPED_TRACE("taught " + std::to_string(row.taught) + ", seed " + std::to_string(row.seed));
@@ -100,32 +122,39 @@ TEST(MnistReport, TheEngineReadsAsTalmReadThePixelsAsCountedByHandTheEstimateIsT
         for (const std::string& name : row.lesson)
             EXPECT_EQ(unseen.end(), std::find(unseen.begin(), unseen.end(), name)) << name << " taught and read";
 
-        const std::string data = dir + "/work/split-" + std::to_string(row.taught) + "-" + std::to_string(row.seed) + ".tal";
-        int right = 0;
-        for (const std::string& name : unseen) {
-            const e2e::Result read = Launched(TALM_TALM, {"read", "--data", data, dir + "/work/png/" + name + ".png"}, dir);
-            ASSERT_EQ(0, read.status) << read.err;
-            right += Trimmed(read.out) == name.substr(0, 1);
-        }
-        EXPECT_EQ(right, row.engine);
-        engine_right += right;
         EXPECT_EQ(peer[k], row.peer);
+        for (int form = 0; form < 2; ++form) {
+            SCOPED_TRACE(FORMS[form]);
+            const std::string data = dir + "/work/split-" + FORMS[form] + "-" + std::to_string(row.taught) + "-" +
+                                     std::to_string(row.seed) + ".tal";
+            int right = 0;
+            for (const std::string& name : unseen) {
+                const e2e::Result read =
+                    Launched(TALM_TALM, {"read", "--data", data, dir + "/work/" + FORMS[form] + "/" + name + ".png"}, dir);
+                ASSERT_EQ(0, read.status) << read.err;
+                right += Trimmed(read.out) == name.substr(0, 1);
+            }
+            EXPECT_EQ(right, row.engine[form]);
+            engine_right[form] += right;
 
-        const e2e::Result check = Launched(TALM_TALM, {"check", "--data", data}, dir);
-        ASSERT_EQ(0, check.status) << check.err;
-        if (row.taught == 1) {
-            EXPECT_EQ(0, row.estimable);
-        } else {
-            EXPECT_NE(std::string::npos, check.out.find("Estimate: " + std::to_string(row.estimated) + " of " +
-                                                        std::to_string(row.estimable) + " entries"))
-                << check.out;
-            EXPECT_EQ(20, row.estimable);
+            const e2e::Result check = Launched(TALM_TALM, {"check", "--data", data}, dir);
+            ASSERT_EQ(0, check.status) << check.err;
+            if (row.taught == 1) {
+                EXPECT_EQ(0, row.estimable[form]);
+            } else {
+                EXPECT_NE(std::string::npos, check.out.find("Estimate: " + std::to_string(row.estimated[form]) + " of " +
+                                                            std::to_string(row.estimable[form]) + " entries"))
+                    << check.out;
+                EXPECT_EQ(20, row.estimable[form]);
+            }
         }
     }
     // The comparison means something only when some digits read right and
     // some wrong.
-    EXPECT_GT(engine_right, 0);
-    EXPECT_LT(engine_right, 80);
+    for (int form = 0; form < 2; ++form) {
+        EXPECT_GT(engine_right[form], 0) << FORMS[form];
+        EXPECT_LT(engine_right[form], 80) << FORMS[form];
+    }
 
     // What talm was given: the kept values as dark ink on white, the 28x28
     // frame three pixels in from every side of white paper.
@@ -139,7 +168,7 @@ TEST(MnistReport, TheEngineReadsAsTalmReadThePixelsAsCountedByHandTheEstimateIsT
     ASSERT_EQ(784u, grey.size());
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&img, (dir + "/work/png/7-1.png").c_str()));
+    ASSERT_TRUE(png_image_begin_read_from_file(&img, (dir + "/work/scan/7-1.png").c_str()));
     img.format = PNG_FORMAT_GRAY;
     std::vector<png_byte> px(PNG_IMAGE_SIZE(img));
     ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr));
@@ -160,6 +189,10 @@ TEST(MnistReport, TheEngineReadsAsTalmReadThePixelsAsCountedByHandTheEstimateIsT
     ASSERT_TRUE(read_indexed_png(dir + "/plot.png", &plot));
     EXPECT_EQ(560, plot.width);
     EXPECT_EQ(360, plot.height);
+    IndexedPng sheet;
+    ASSERT_TRUE(read_indexed_png(dir + "/samples.png", &sheet));
+    EXPECT_EQ(1010, sheet.width);
+    EXPECT_EQ(202, sheet.height);
 }
 
 TEST(MnistReport, DigitsItCannotReadEndItWithOneLineAndStatusOne)
