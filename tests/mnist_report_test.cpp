@@ -59,7 +59,8 @@ e2e::Result Report(const std::string& digits, const std::string& dir, const std:
 {
     return Launched(TALM_MNIST_REPORT,
                     {"--digits", digits, "--work", dir + "/work", "--plot", dir + "/plot.png", "--samples",
-                     dir + "/samples.png", "--taught", taught, "--splits", std::to_string(splits)},
+                     dir + "/samples.png", "--page", dir + "/page.md", "--taught", taught, "--splits",
+                     std::to_string(splits)},
                     dir);
 }
 
@@ -83,8 +84,12 @@ std::vector<std::string> Cells(const std::string& out, const std::string& start)
 TEST(MnistReport, TheEngineReadsAsTalmReadThePixelsAsCountedByHandTheEstimateIsTalmChecks)
 {
     const std::string dir = e2e::fresh_dir("mnist");
+    const std::string begin = "<!-- mnist_report: begin -->\n", end = "<!-- mnist_report: end -->\n";
+    e2e::write_file(dir + "/page.md", "Words before.\n" + begin + "Old tables.\n" + end + "Words after.\n");
     const e2e::Result r = Report(TALM_KEPT, dir, "1,2", 2);
     ASSERT_EQ(0, r.status) << r.err;
+    // The page's tables are the ones printed, and the words around them stay.
+    EXPECT_EQ("Words before.\n" + begin + r.out + end + "Words after.\n", e2e::read_file(dir + "/page.md"));
     EXPECT_NE(std::string::npos, r.out.find("40 images (4 to 4 a digit), 2 splits, each reading the same 20 unseen images"))
         << r.out;
     // A row for each N, with its entries; with one image a digit, check has
@@ -223,6 +228,7 @@ TEST(MnistReport, DigitsItCannotReadEndItWithOneLineAndStatusOne)
         EXPECT_EQ(1, r.status);
         EXPECT_EQ("mnist_report: " + dir + "/digits/3.json: " + c.error + "\n", r.err);
         EXPECT_FALSE(e2e::exists(dir + "/work/splits.tsv"));
+        EXPECT_FALSE(e2e::exists(dir + "/page.md"));
     }
     // Four images a digit cannot teach four and read the rest.
     const std::string dir = e2e::fresh_dir("mnist-few");
