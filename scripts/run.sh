@@ -33,6 +33,12 @@ cp "$exe" "$work/$prog"
 cp "$demo" "$out/demo.talm"
 status=0
 TALM_SCRIPT="$out/demo.talm" "$work/$prog" || status=$?
-echo "$prog ended with status $status; snapshots:"
-ls "$out"/*.png 2>/dev/null || echo "(none)"
+# One line says where the pictures went, after whatever the program said.
+set -- "$out"/*.png
+if [ -e "$1" ]; then
+    eval "last=\${$#}"
+    echo "run.sh: $prog ended with status $status; its $# pictures are in $out/ (the last: ${last##*/})"
+else
+    echo "run.sh: $prog ended with status $status and wrote no picture"
+fi
 exit $status

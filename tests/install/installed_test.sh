@@ -2,8 +2,8 @@
 # Talm installed (cmake --install with DESTDIR into a temporary prefix) as a
 # person gets it:
 #  1. the tree holds the three programs, their manual pages, the desktop
-#     entries with their icons and the documents, and nothing else (no test,
-#     no benchmark);
+#     entries with their icons and the documents (the README with the
+#     pictures it shows), and nothing else (no test, no benchmark);
 #  2. from the prefix made read-only, with HOME and XDG_DATA_HOME temporary:
 #     ocrat teaches "l" and ocr98 "-"; both land in one file in the user's
 #     data folder (ocr98 finds what ocrat taught: no "Data Load Error"),
@@ -45,6 +45,10 @@ cat >"$tmp/want" <<TREE
 ./opt/talm/share/applications/ocrat.desktop
 ./opt/talm/share/doc/talm/README.md
 ./opt/talm/share/doc/talm/changelog.gz
+./opt/talm/share/doc/talm/docs/coach-panel.png
+./opt/talm/share/doc/talm/docs/demo-read.png
+./opt/talm/share/doc/talm/docs/demo98-read.png
+./opt/talm/share/doc/talm/docs/web-page.png
 ./opt/talm/share/icons/hicolor/128x128/apps/ocr98.png
 ./opt/talm/share/icons/hicolor/128x128/apps/ocrat.png
 ./opt/talm/share/icons/hicolor/256x256/apps/ocr98.png
@@ -59,6 +63,12 @@ cat >"$tmp/want" <<TREE
 TREE
 diff "$tmp/want" "$tmp/tree" >"$tmp/tree.diff" || { bad "the installed tree differs:"; cat "$tmp/tree.diff"; }
 cmp -s "$root/share/doc/talm/README.md" "$here/../../README.md" || bad "the README installed is not the project's"
+# Every picture the README shows is installed where its link leads.
+pictures=$(sed -n 's/.*!\[[^]]*\](\([^)#]*\)).*/\1/p' "$root/share/doc/talm/README.md")
+[ -n "$pictures" ] || bad "the installed README shows no picture"
+for pic in $pictures; do
+    cmp -s "$root/share/doc/talm/$pic" "$here/../../$pic" || bad "the README's picture $pic is not installed beside it"
+done
 for prog in ocrat ocr98; do
     grep -qx "Exec=$prog" "$root/share/applications/$prog.desktop" || bad "$prog.desktop does not start $prog"
     grep -qx "Icon=$prog" "$root/share/applications/$prog.desktop" || bad "$prog.desktop has not its icon"
