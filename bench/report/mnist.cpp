@@ -154,10 +154,11 @@ void WriteScan(const std::string& path, const Digit& d)
 constexpr int SHEET_W = 10 * INSIDE, SHEET_H = 2 * INSIDE;
 std::vector<uint8_t> sheet(size_t(SHEET_W * SHEET_H), 15);
 
-// The digit as its writer would have drawn it on "TAL1": its ink where talm
-// teach puts the scan (the 34-pixel image made the area's 101 pixels),
-// thinned to the line a pen follows and drawn with the board's pen; saved as
-// an image of the area's inside, which talm teach takes pixel for pixel.
+// The digit as its writer would have drawn it on "TAL1": its ink (the pixels
+// at least half-way to full) where talm teach puts the scan (the 34-pixel
+// image made the area's 101 pixels), thinned to the line a pen follows and
+// drawn with the board's pen; saved as an image of the area's inside, which
+// talm teach takes pixel for pixel.
 void WritePen(const std::string& path, Digit& d, int column)
 {
     std::vector<uint8_t> ink(size_t(AREA * AREA), 0);
