@@ -43,7 +43,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -54,6 +53,7 @@
 #include "hand.h"
 #include "moji.h"
 #include "mojidetail.h"
+#include "page.h"
 #include "plot.h"
 
 extern char** environ;
@@ -462,19 +462,6 @@ std::string Tables(const std::vector<std::vector<Digit>>& all, const std::vector
     return o;
 }
 
-// The tables go between these marks of the report's page; the rest of the
-// page is written by hand and kept. A page without both marks gets them,
-// with the tables, at its end.
-const std::string BEGIN = "<!-- mnist_report: begin -->\n", END = "<!-- mnist_report: end -->\n";
-
-std::string Spliced(const std::string& page, const std::string& tables)
-{
-    const size_t begin = page.find(BEGIN);
-    const size_t end = begin == std::string::npos ? begin : page.find(END, begin);
-    if (end == std::string::npos) return page + (page.empty() ? "" : "\n") + BEGIN + tables + END;
-    return page.substr(0, begin + BEGIN.size()) + tables + page.substr(end);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -555,13 +542,7 @@ int main(int argc, char** argv)
                                  {"talm check's estimate (scans)", 8, {}, {}, Curve::Figures::none}};
     const std::string tables = Tables(all, taught, splits, done, tallies, &curves);
     std::fputs(tables.c_str(), stdout);
-    if (!page.empty()) {
-        std::string old;
-        if (std::ifstream in(page, std::ios::binary); in) old.assign(std::istreambuf_iterator<char>(in), {});
-        std::ofstream file(page, std::ios::binary);
-        file << Spliced(old, tables);
-        if (!file.flush()) Fail(page + ": cannot be written");
-    }
+    if (!page.empty() && !WriteTables(page, "mnist_report", tables)) Fail(page + ": cannot be written");
     if (!plot.empty()) {
         const XAxis axis{taught, true, "images taught per digit (N)"};
         if (!PlotCurves(plot, "MNIST digits read correctly", curves, axis)) Fail(plot + ": cannot be written");
