@@ -275,6 +275,38 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int ColumnAVX512(con
     return runs;
 }
 
+// A steep segment, eight rows a step, as the vertical one: its eight rows
+// start the window, and each lane's place in it is its row's words before
+// it and the column moved by the quotient, so the window needs no lane's
+// word worked out first.
+__attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int SteepAVX512(const uint64_t* bits, const Steps& s) {
+    const __m512i iota = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512i magic = _mm512_set1_epi64(MAGIC.of[s.steps]), stepA = _mm512_set1_epi64(8 * s.a);
+    const __m512i straight = _mm512_add_epi64(_mm512_mul_epu32(iota, _mm512_set1_epi64(64 * s.stride)), _mm512_set1_epi64(s.col));
+    const __m512i low6 = _mm512_set1_epi64(63), one = _mm512_set1_epi64(1);
+    __m512i n = _mm512_mul_epu32(iota, _mm512_set1_epi64(s.a));
+    int runs = 0;
+    uint64_t word = 0, before = 0;
+    for (int t0 = 0; t0 <= s.steps; t0 += 8) {
+        const uint64_t* from = bits + (s.row + t0) * s.stride;
+        const int left = s.steps - t0 + 1;
+        const __mmask8 live = __mmask8(left >= 8 ? 0xFF : (1u << left) - 1);
+        const __m512i q = _mm512_srli_epi64(_mm512_mul_epu32(n, magic), 30);
+        const __m512i at = s.sign > 0 ? _mm512_add_epi64(straight, q) : _mm512_sub_epi64(straight, q);
+        const __m512i picked = _mm512_permutex2var_epi64(_mm512_loadu_si512(from), _mm512_srli_epi64(at, 6), _mm512_loadu_si512(from + 8));
+        const __m512i bit = _mm512_srlv_epi64(picked, _mm512_and_si512(at, low6));
+        word |= uint64_t(_mm512_mask_test_epi64_mask(live, bit, one)) << (t0 & 63);
+        if ((t0 & 63) == 56) {
+            runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
+            before = word >> 63;
+            word = 0;
+        }
+        n = _mm512_add_epi64(n, stepA);
+    }
+    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
+    return runs;
+}
+
 // Eight pixels a step, each lane dividing afresh: for a * t below 2^20 and
 // steps below 2^10, the product with ceil(2^30 / steps) shifted down by 30
 // is the quotient exactly. Eight steps meet at most eight rows one after
@@ -286,6 +318,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int ColumnAVX512(con
 __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const uint64_t* bits, const Steps& s) {
     if (s.stride > 2 || s.steps >= 1024) return RunsPlain(bits, s);
     if (s.steep && s.a == 0) return ColumnAVX512(bits, s);
+    if (s.steep) return SteepAVX512(bits, s);
     const int row = 64 * s.stride;
     const int along = s.steep ? row : 1, across = s.steep ? 1 : row;
     const __m512i iota = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
