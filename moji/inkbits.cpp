@@ -411,10 +411,52 @@ __attribute__((target("avx2,popcnt"))) int ColumnAVX2(const uint64_t* bits, cons
     return runs;
 }
 
+// A steep segment in rows of one or two words, as on AVX-512: the eight
+// rows from where the step starts hold every lane's word, and each lane
+// carries its place among them (its row's words before it and its column),
+// so that the window needs nothing worked out a step.
+__attribute__((target("avx2,popcnt"))) int SteepAVX2(const uint64_t* bits, const Steps& s) {
+    const int row = 64 * s.stride;
+    const uint64_t magic = MAGIC.of[s.steps];
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i n = _mm256_mullo_epi32(iota, _mm256_set1_epi32(s.a)), m = _mm256_set1_epi64x(int64_t(magic));
+    const __m256i q = _mm256_or_si256(_mm256_srli_epi64(_mm256_mul_epu32(n, m), 30),
+                                      _mm256_slli_epi64(_mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(n, 32), m), 30), 32));
+    const int q8 = int((uint64_t(8 * s.a) * magic) >> 30), r8 = 8 * s.a - q8 * s.steps;
+    const __m256i steps = _mm256_set1_epi32(s.steps), below = _mm256_set1_epi32(s.steps - 1);
+    const __m256i stepR = _mm256_set1_epi32(r8), stepPlace = _mm256_set1_epi32(s.sign * q8), sign = _mm256_set1_epi32(s.sign);
+    const __m256i low5 = _mm256_set1_epi32(31);
+    __m256i rV = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, steps));
+    __m256i place = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(iota, _mm256_set1_epi32(row)), _mm256_set1_epi32(s.col)),
+                                     _mm256_mullo_epi32(q, sign));
+    int runs = 0;
+    uint64_t word = 0, before = 0;
+    for (int t0 = 0; t0 <= s.steps; t0 += 8) {
+        const uint64_t* from = bits + (s.row + t0) * s.stride;
+        const __m256i w = Pick32(from, _mm256_srli_epi32(place, 5));
+        const __m256i bit = _mm256_slli_epi32(_mm256_srlv_epi32(w, _mm256_and_si256(place, low5)), 31);
+        const int left = s.steps - t0 + 1;
+        const unsigned live = left >= 8 ? 0xFFu : (1u << left) - 1;
+        word |= uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(bit))) & live) << (t0 & 63);
+        if ((t0 & 63) == 56) {
+            runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
+            before = word >> 63;
+            word = 0;
+        }
+        rV = _mm256_add_epi32(rV, stepR);
+        const __m256i carry = _mm256_cmpgt_epi32(rV, below);
+        rV = _mm256_sub_epi32(rV, _mm256_and_si256(carry, steps));
+        place = _mm256_add_epi32(_mm256_add_epi32(place, stepPlace), _mm256_and_si256(carry, sign));
+    }
+    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
+    return runs;
+}
+
 __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const Steps& s) {
     const int row = 64 * s.stride;
     const bool window = s.stride <= 2;
     if (window && s.steep && s.a == 0) return ColumnAVX2(bits, s);
+    if (window && s.steep && s.steps < 1024) return SteepAVX2(bits, s);
     const int along = s.steep ? row : 1, across = s.sign * (s.steep ? 1 : row);
     // The quotients as products, as the AVX-512 walk takes them.
     const uint64_t magic = MAGIC.of[s.steps];
