@@ -24,7 +24,8 @@ esac
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 build="$root/build-web"
 out="$root/out/web"
-emcmake cmake -S "$root" -B "$build" -DTALM_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+# CMakePresets.json's "web"; emcmake names the toolchain of the Emscripten found.
+(cd "$root" && emcmake cmake --preset web >/dev/null)
 jobs=$("$root/scripts/jobs.sh")
 mkdir -p "$out"
 cp "$root/web/index.html" "$root/web/talm.js" "$root/web/coach.js" "$root/web/talm.css" "$out/"
