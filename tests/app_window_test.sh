@@ -156,10 +156,9 @@ axis() {
     p=$((a / RATE))
     echo $(($1 + p)) $((a - p * RATE)) $h $m
 }
-abs() { [ $1 -lt 0 ] && echo $((-$1)) || echo $1; }
-near() { [ $(abs $(($1 - $2))) -le 1 ]; }
-# closer TARGET OLD NEW
-closer() { [ $(abs $(($1 - $3))) -lt $(abs $(($1 - $2))) ]; }
+# near A B: within a pixel; closer TARGET OLD NEW: NEW is nearer TARGET.
+near() { [ $((($1 - $2) * ($1 - $2))) -le 1 ]; }
+closer() { [ $((($1 - $3) * ($1 - $3))) -lt $((($1 - $2) * ($1 - $2))) ]; }
 to() {
     moves=""
     n=0
