@@ -5,15 +5,15 @@
 foreach(part feature dict nearest fast)
   add_executable(moji_${part}_test ${CMAKE_CURRENT_LIST_DIR}/moji_${part}_test.cpp)
   target_link_libraries(moji_${part}_test PRIVATE moji_at GTest::gtest_main)
-  gtest_discover_tests(moji_${part}_test TEST_PREFIX "moji.")
+  gtest_discover_tests(moji_${part}_test TEST_PREFIX "moji." PROPERTIES TIMEOUT ${TALM_UNIT_TIMEOUT})
 endforeach()
 
 # Saving cut short at every size the new file passes through.
 add_executable(moji_savecut_test ${CMAKE_CURRENT_LIST_DIR}/moji_savecut_test.cpp)
 target_link_libraries(moji_savecut_test PRIVATE moji_at GTest::gtest_main)
-gtest_discover_tests(moji_savecut_test TEST_PREFIX "moji." PROPERTIES TIMEOUT 300)
+gtest_discover_tests(moji_savecut_test TEST_PREFIX "moji." PROPERTIES TIMEOUT 40)
 
 # The same fast paths over the PC-9801's board.
 add_executable(moji_fast98_test ${CMAKE_CURRENT_LIST_DIR}/moji_fast_test.cpp)
 target_link_libraries(moji_fast98_test PRIVATE moji_98 GTest::gtest_main)
-gtest_discover_tests(moji_fast98_test TEST_PREFIX "moji98.")
+gtest_discover_tests(moji_fast98_test TEST_PREFIX "moji98." PROPERTIES TIMEOUT ${TALM_UNIT_TIMEOUT})

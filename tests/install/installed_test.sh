@@ -16,7 +16,7 @@
 #     file beside them, and the user's data folder is left alone;
 #  5. man -l renders each manual page without a warning.
 # Usage: installed_test.sh BUILD (a build folder, built)
-set -u
+set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 fail=0
@@ -81,9 +81,9 @@ data=$xdg/talm/chrdata.tal
 run() {
     prog=$1 script=$2 out=$3
     shift 3
+    status=0
     (cd "$tmp/work" && env HOME="$tmp/home" PATH="$root/bin:/usr/bin:/bin" "$@" \
-        TALM_SCRIPT="$tmp/work/$script" "$prog" >"$tmp/$out" 2>"$tmp/$out.err")
-    status=$?
+        TALM_SCRIPT="$tmp/work/$script" "$prog" >"$tmp/$out" 2>"$tmp/$out.err") || status=$?
     [ $status = 0 ] || { bad "$prog $script: status $status"; cat "$tmp/$out.err"; }
 }
 run ocrat teach-l.talm at.out XDG_DATA_HOME="$xdg"
@@ -105,7 +105,8 @@ cmp -s "$tmp/before" "$tmp/after" || { bad "something was written into the prefi
 printf '1\tl\n2\t-\n-\t1\nl\t1\n' >"$tmp/list.want"
 cut -f1,2 "$tmp/list" | diff "$tmp/list.want" - || bad "talm list with no --data does not show what the boards taught"
 printf 'x\t1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n' >"$tmp/empty/chrdata.tal"
-(cd "$tmp/empty" && HOME="$tmp/home" XDG_DATA_HOME="$xdg" "$root/bin/talm" list >"$tmp/list2" 2>&1)
+(cd "$tmp/empty" && HOME="$tmp/home" XDG_DATA_HOME="$xdg" "$root/bin/talm" list >"$tmp/list2" 2>&1) ||
+    bad "talm list beside a chrdata.tal: status $?"
 [ "$(head -n 1 "$tmp/list2" | cut -f2)" = x ] || bad "talm list passed over the chrdata.tal in the current folder"
 
 # talm teach with no --data before any board has run: the user's data folder
