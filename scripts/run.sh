@@ -25,13 +25,21 @@ mkdir -p "$out"
 rm -f "$out"/*.png
 # Snapshots are written beside the script: replay a copy that lives in the
 # output folder. The program runs from a fresh folder so the demo starts with
-# no taught characters and leaves none behind in build-run/.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# no taught characters and leaves none behind in build-run/; the folder stays
+# afterwards, so the file the closing lines name is there to look at.
+work="$out/demo-data"
+rm -rf "$work"
+mkdir -p "$work"
 cp "$exe" "$work/$prog"
 cp "$demo" "$out/demo.talm"
 status=0
 TALM_SCRIPT="$out/demo.talm" "$work/$prog" || status=$?
-echo "$prog ended with status $status; snapshots:"
-ls "$out"/*.png 2>/dev/null || echo "(none)"
+# One line says where the pictures went, after whatever the program said.
+set -- "$out"/*.png
+if [ -e "$1" ]; then
+    eval "last=\${$#}"
+    echo "run.sh: $prog ended with status $status; its $# pictures are in $out/ (the last: ${last##*/})"
+else
+    echo "run.sh: $prog ended with status $status and wrote no picture"
+fi
 exit $status

@@ -1,15 +1,20 @@
 #!/bin/sh
 # Installs what Talm needs, when it is missing: with "run", only what building
-# and running ocrat, ocr98 and talm needs (scripts/run.sh); without, also
-# everything the tests, benchmarks, fuzz targets and web pages need.
-# Usage: scripts/setup.sh [run]
+# and running ocrat, ocr98 and talm needs (scripts/run.sh); with "web", only
+# what building and serving the web pages needs (scripts/web.sh); without,
+# everything the programs, tests, benchmarks, fuzz targets and pages need.
+# Usage: scripts/setup.sh [run|web]
 set -eu
 case "${1:-}" in
 run) need=run ;;
+web) need=web ;;
 "") need=all ;;
-*) echo "usage: scripts/setup.sh [run]" >&2; exit 2 ;;
+*) echo "usage: scripts/setup.sh [run|web]" >&2; exit 2 ;;
 esac
 packages="cmake g++ make pkg-config libsdl2-dev libpng-dev"
+# The web pages: Emscripten (with its own clang and node) builds them with
+# cmake and make; python3 serves them.
+[ "$need" = web ] && packages="cmake make emscripten python3"
 if [ "$need" = all ]; then
 packages="$packages clang python3 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool"
 # The window test takes screenshots (xwd) and presses the close button (Xlib).

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the machines for the web (Emscripten) and the pages around them into
-# out/web/. With --serve, then serves out/web/ on http://127.0.0.1:PORT/
-# (8000 unless given) and says the address to open.
+# out/web/, installing first only what that needs (scripts/setup.sh web).
+# With --serve, then serves out/web/ on http://127.0.0.1:PORT/ (8000 unless
+# given) and says the address to open; a port in use is one line, status 1.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 serve=0
@@ -20,7 +21,11 @@ case "${1:-}" in
 "") [ $# -le 1 ] || usage ;;
 *) usage ;;
 esac
-"$root/scripts/setup.sh"
+# A port already taken is told now, not after the build.
+if [ "$serve" = 1 ] && command -v python3 >/dev/null 2>&1; then
+    python3 "$root/web/serve.py" "$port" "$root" --check || exit 1
+fi
+"$root/scripts/setup.sh" web
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 build="$root/build-web"
 out="$root/out/web"
@@ -43,7 +48,5 @@ cp "$build/talm/talmcheck.js" "$build/talm/talmcheck.wasm" "$out/"
 "$root/web/offline.sh" "$out"  # manifests, icons and the offline cache's worker
 echo "web.sh: built $out"
 if [ "$serve" = 1 ]; then
-    echo "serving $out: open http://127.0.0.1:$port/ (Ctrl-C stops)"
-    cd "$out"
-    exec python3 -m http.server "$port" --bind 127.0.0.1
+    exec python3 "$root/web/serve.py" "$port" "$out"
 fi

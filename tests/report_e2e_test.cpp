@@ -145,4 +145,36 @@ TEST(Report, FontsThatAreNotThereAreSkippedAndNoneAtAllIsAnError)
     EXPECT_FALSE(e2e::exists(dir + "/recognition.png"));
 }
 
+// The report writes its tables into its page between the page's marks: the
+// words written around them stay, the old tables go, and a page that has no
+// marks yet gets them, with the tables, after what it holds.
+TEST(Report, TablesGoBetweenThePagesMarksAndTheWordsAroundThemStay)
+{
+    const std::string dir = e2e::fresh_dir("report-page");
+    struct Case {
+        const char* page;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"Words before.\n\n<!-- moji_report: begin -->\nold tables\n<!-- moji_report: end -->\n\nWords after.\n",
+         "Words before.\n\n<!-- moji_report: begin -->\n", "<!-- moji_report: end -->\n\nWords after.\n"},
+        {"Words only.\n", "Words only.\n\n<!-- moji_report: begin -->\n", "<!-- moji_report: end -->\n"},
+        {"", "<!-- moji_report: begin -->\n", "<!-- moji_report: end -->\n"},
+    };
+    for (const Case& c : cases) {
+        e2e::write_file(dir + "/recognition.md", c.page);
+        const std::string command = "'" TALM_REPORT "' --out '" + dir + "' '" + RUFSCRIPT + "' >/dev/null";
+        ASSERT_EQ(0, std::system(command.c_str())) << c.page;
+        const std::string page = e2e::read_file(dir + "/recognition.md");
+        const std::string before = c.before, after = c.after;
+        ASSERT_GT(page.size(), before.size() + after.size()) << page;
+        EXPECT_EQ(before, page.substr(0, before.size())) << page;
+        EXPECT_EQ(after, page.substr(page.size() - after.size())) << page;
+        const std::string tables = page.substr(before.size(), page.size() - before.size() - after.size());
+        EXPECT_EQ(0u, tables.find("Digits and capitals (36 characters), 1 hands")) << tables;
+        EXPECT_EQ(std::string::npos, tables.find("old tables")) << tables;
+        EXPECT_EQ(std::string::npos, tables.find("moji_report:")) << tables;
+    }
+}
+
 }  // namespace

@@ -21,3 +21,9 @@ foreach(machine ocrat ocr98)
                          ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endforeach()
 endforeach()
+
+# scripts/web.sh --serve on a port in use: one line, status 1, nothing built.
+if(TALM_WEB_PYTHON)
+  add_test(NAME web_serve_port_in_use COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/web/serve_busy_test.sh ${CMAKE_SOURCE_DIR})
+  set_tests_properties(web_serve_port_in_use PROPERTIES TIMEOUT 60)
+endif()

@@ -4,8 +4,8 @@
 //
 //   moji_report [--out DIR] [FONT...]
 //
-// Writes the figures to standard output and to DIR/recognition.md, the
-// curve of recognition against the samples taught to DIR/recognition.png,
+// Writes the figures to standard output and to DIR/recognition.md (between
+// its report's marks, so the words written around them stay), the curve of recognition against the samples taught to DIR/recognition.png,
 // and the first sample of the most confused characters of each hand, as the
 // drawing area shows them, to DIR/samples.png (DIR is the current directory
 // unless given). Without FONT arguments it reads the fonts of the packages
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -236,6 +237,19 @@ std::string Tables(const std::vector<std::string>& hands, const std::vector<Seri
     return o.str();
 }
 
+// The tables go between these marks of the report's page; the rest of the
+// page is written by hand and kept. A page without both marks gets them,
+// with the tables, at its end.
+const std::string BEGIN = "<!-- moji_report: begin -->\n", END = "<!-- moji_report: end -->\n";
+
+std::string Spliced(const std::string& page, const std::string& tables)
+{
+    const size_t begin = page.find(BEGIN);
+    const size_t end = begin == std::string::npos ? begin : page.find(END, begin);
+    if (end == std::string::npos) return page + (page.empty() ? "" : "\n") + BEGIN + tables + END;
+    return page.substr(0, begin + BEGIN.size()) + tables + page.substr(end);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -302,8 +316,10 @@ int main(int argc, char** argv)
     const std::string md = out + "/recognition.md", png = out + "/recognition.png", samples = out + "/samples.png";
     std::error_code made;
     std::filesystem::create_directories(out, made);
-    std::ofstream file(md);
-    file << tables;
+    std::string page;
+    if (std::ifstream old(md, std::ios::binary); old) page.assign(std::istreambuf_iterator<char>(old), {});
+    std::ofstream file(md, std::ios::binary);
+    file << Spliced(page, tables);
     if (!file.flush()) {
         std::fprintf(stderr, "moji_report: cannot write %s\n", md.c_str());
         return 1;

@@ -2,13 +2,13 @@
 # Talm installed (cmake --install with DESTDIR into a temporary prefix) as a
 # person gets it:
 #  1. the tree holds the three programs, their manual pages, the desktop
-#     entries with their icons and the documents, and nothing else (no test,
-#     no benchmark);
+#     entries with their icons and the documents (the README with the
+#     pictures it shows), and nothing else (no test, no benchmark);
 #  2. from the prefix made read-only, with HOME and XDG_DATA_HOME temporary:
 #     ocrat teaches "l" and ocr98 "-"; both land in one file in the user's
 #     data folder (ocr98 finds what ocrat taught: no "Data Load Error"),
-#     nothing is written into the prefix; with XDG_DATA_HOME unset the file
-#     is under ~/.local/share;
+#     nothing is written into the prefix; the closing lines name that file;
+#     with XDG_DATA_HOME unset the file is under ~/.local/share;
 #  3. talm list with no --data shows what the installed boards taught, and
 #     a chrdata.tal in the current folder still comes first; talm teach
 #     makes the user's data folder and its file as the boards would;
@@ -45,6 +45,10 @@ cat >"$tmp/want" <<TREE
 ./opt/talm/share/applications/ocrat.desktop
 ./opt/talm/share/doc/talm/README.md
 ./opt/talm/share/doc/talm/changelog.gz
+./opt/talm/share/doc/talm/docs/coach-panel.png
+./opt/talm/share/doc/talm/docs/demo-read.png
+./opt/talm/share/doc/talm/docs/demo98-read.png
+./opt/talm/share/doc/talm/docs/web-page.png
 ./opt/talm/share/icons/hicolor/128x128/apps/ocr98.png
 ./opt/talm/share/icons/hicolor/128x128/apps/ocrat.png
 ./opt/talm/share/icons/hicolor/256x256/apps/ocr98.png
@@ -59,6 +63,12 @@ cat >"$tmp/want" <<TREE
 TREE
 diff "$tmp/want" "$tmp/tree" >"$tmp/tree.diff" || { bad "the installed tree differs:"; cat "$tmp/tree.diff"; }
 cmp -s "$root/share/doc/talm/README.md" "$here/../../README.md" || bad "the README installed is not the project's"
+# Every picture the README shows is installed where its link leads.
+pictures=$(sed -n 's/.*!\[[^]]*\](\([^)#]*\)).*/\1/p' "$root/share/doc/talm/README.md")
+[ -n "$pictures" ] || bad "the installed README shows no picture"
+for pic in $pictures; do
+    cmp -s "$root/share/doc/talm/$pic" "$here/../../$pic" || bad "the README's picture $pic is not installed beside it"
+done
 for prog in ocrat ocr98; do
     grep -qx "Exec=$prog" "$root/share/applications/$prog.desktop" || bad "$prog.desktop does not start $prog"
     grep -qx "Icon=$prog" "$root/share/applications/$prog.desktop" || bad "$prog.desktop has not its icon"
@@ -89,6 +99,9 @@ run() {
 run ocrat teach-l.talm at.out XDG_DATA_HOME="$xdg"
 grep -q "Data Load Error" "$tmp/at.out" || bad "ocrat's first run found a data file"
 run ocr98 teach-dash.talm 98.out XDG_DATA_HOME="$xdg"
+# The closing lines name the file in the user's data folder.
+kept="Taught characters are kept in $(realpath "$xdg/talm")/chrdata.tal."
+grep -qxF "$kept" "$tmp/at.out" || { bad "ocrat's closing lines do not name the user's data file:"; cat "$tmp/at.out"; }
 grep -q "Data Load Error" "$tmp/98.out" && bad "ocr98 did not find the file ocrat saved"
 [ "$(cut -f1 "$data" 2>/dev/null | tr -d '\r' | tr '\n' ' ')" = "l - " ] || { bad "the user's data file:"; cat -A "$data"; }
 # The data file, and the lock its writers share.
@@ -102,7 +115,7 @@ cmp -s "$tmp/before" "$tmp/after" || { bad "something was written into the prefi
 
 # 3. talm with no --data.
 (cd "$tmp/empty" && HOME="$tmp/home" XDG_DATA_HOME="$xdg" "$root/bin/talm" list >"$tmp/list" 2>&1) || bad "talm list: status $?"
-printf '1\tl\n2\t-\n-\t1\nl\t1\n' >"$tmp/list.want"
+printf '1\tl\n2\t-\nEntries of each character:\n-\t1\nl\t1\n' >"$tmp/list.want"
 cut -f1,2 "$tmp/list" | diff "$tmp/list.want" - || bad "talm list with no --data does not show what the boards taught"
 printf 'x\t1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n' >"$tmp/empty/chrdata.tal"
 (cd "$tmp/empty" && HOME="$tmp/home" XDG_DATA_HOME="$xdg" "$root/bin/talm" list >"$tmp/list2" 2>&1) ||
