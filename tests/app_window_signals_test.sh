@@ -23,7 +23,7 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM HUP PIPE
 ln -s "$bin" "$dir/ocrat"
 # listed NAME: a window whose title begins with NAME is on the screen.
-listed() { xdotool search --name "^$1" >/dev/null 2>&1; }
+listed() { [ -n "$(windows --name "^$1")" ]; }
 fail=0
 for sig in TERM HUP INT; do
     x_start 1280x1024x24

@@ -81,6 +81,8 @@ start() {
     if [ -z "$wid" ]; then
         echo "$run: no window"
         for f in out err; do echo "$f:"; cat "$run/$f"; done
+        echo "the X server's standard error:"
+        x_said
         exit 1
     fi
     # Mapped first, then given the picture's size at its scale.
