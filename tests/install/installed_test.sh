@@ -141,8 +141,9 @@ long=$tmp/$(printf '%05000d' 0)
 (cd "$stage" && find . | sort) >"$tmp/before2"
 for setting in "XDG_DATA_HOME=$tmp/afile" "XDG_DATA_HOME=$root/share" "XDG_DATA_HOME=$long" "XDG_DATA_HOME= HOME=$tmp/afile/home"; do
     for cmd in "teach A $here/../../packaging/icons/ocrat-256.png" "add $tmp/friend.tal"; do
-        (cd "$tmp/empty" && env HOME="$tmp/home" $setting "$root/bin/talm" $cmd >"$tmp/nofolder.out" 2>"$tmp/nofolder.err")
-        status=$?
+        status=0
+        (cd "$tmp/empty" && env HOME="$tmp/home" $setting "$root/bin/talm" $cmd >"$tmp/nofolder.out" 2>"$tmp/nofolder.err") ||
+            status=$?
         what="talm ${cmd%% *} with $setting"
         [ $status = 1 ] || bad "$what: status $status"
         [ "$(wc -l <"$tmp/nofolder.err")" = 1 ] || { bad "$what: not one line:"; cat "$tmp/nofolder.err"; }
