@@ -21,59 +21,17 @@
 
 #include "moji/mojidetail.h"
 #include "talm/talm.h"
+#include "support.h"
 
 namespace {
 
-const std::string& Folder() {
-    static const std::string dir = [] {
-        char tmpl[64];
-        std::snprintf(tmpl, sizeof tmpl, "%s/talm_fuzz_coach_XXXXXX", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-        if (!mkdtemp(tmpl)) std::abort();
-        return std::string(tmpl);
-    }();
-    return dir;
-}
-
-// Entries enough to bring the table near its 1,024 (an input of a few
-// kilobytes holds a hundred at most): `n` distinct lines.
-std::string Filler(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) {
-        s += "f\t" + std::to_string(i);
-        for (int k = 1; k < CHR_FEATURE_SIZE; ++k) s += ",0";
-        s += "\r\n";
-    }
-    return s;
-}
-
-void Check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-struct Entry {
-    int ch;
-    std::vector<int16_t> f;
-    bool operator==(const Entry&) const = default;
-};
+using namespace fuzz;
 
 std::vector<Entry> Entries(const talm::DataFile& d) {
     std::vector<Entry> e;
     for (int i : d.entries) {
         const CharData& c = d.lines[std::size_t(i)].data;
-        e.push_back({c.Char(), std::vector<int16_t>(c.features(), c.features() + CHR_FEATURE_SIZE)});
+        e.push_back(EntryOf(c));
     }
     return e;
 }

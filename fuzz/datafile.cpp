@@ -15,44 +15,17 @@
 
 #include "moji.h"
 #include "mojidetail.h"
+#include "support.h"
 
 namespace {
 
-const std::string& Folder() {
-    static const std::string dir = [] {
-        // In memory where there is a tmpfs: every save syncs its file.
-        char tmpl[64];
-        std::snprintf(tmpl, sizeof tmpl, "%s/talm_fuzz_data_XXXXXX", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-        if (!mkdtemp(tmpl)) std::abort();
-        return std::string(tmpl);
-    }();
-    return dir;
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Entry {
-    int ch;
-    std::vector<int16_t> f;
-    bool operator==(const Entry&) const = default;
-};
+using namespace fuzz;
 
 std::vector<Entry> Table() {
     std::vector<Entry> t;
     for (int i = 0; i < CharCount; ++i)
-        t.push_back({CHR[i]->Char(), std::vector<int16_t>(CHR[i]->features(), CHR[i]->features() + CHR_FEATURE_SIZE)});
+        t.push_back(EntryOf(*CHR[i]));
     return t;
-}
-
-void Check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
 }
 
 std::vector<Entry> Load() {

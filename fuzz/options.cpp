@@ -19,23 +19,14 @@
 #include <vector>
 
 #include "moji/mojidetail.h"
+#include "support.h"
 
 int talm_main(int argc, char** argv);
 
 namespace {
 
-void Check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using fuzz::Check;
+using fuzz::Read;
 
 // A 4 by 4 grey PNG with a dark column: an image teach and read take.
 const unsigned char PNG[] = {

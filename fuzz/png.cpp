@@ -19,31 +19,11 @@
 #include "moji/mojidetail.h"
 #include "talm/image.h"
 #include "talm/talm.h"
+#include "support.h"
 
 namespace {
 
-const std::string& Folder() {
-    static const std::string dir = [] {
-        char tmpl[64];
-        std::snprintf(tmpl, sizeof tmpl, "%s/talm_fuzz_png_XXXXXX", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-        if (!mkdtemp(tmpl)) std::abort();
-        return std::string(tmpl);
-    }();
-    return dir;
-}
-
-void Check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using namespace fuzz;
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
