@@ -11,16 +11,7 @@ name=${2:-ocrat}
 for tool in Xvfb xdotool; do
     command -v $tool >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
 done
-dir=$(mktemp -d)
-xpid=
-pid=
-cleanup() {
-    signal KILL "$pid"
-    x_stop
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP PIPE
+test_folder
 ln -s "$bin" "$dir/ocrat"
 # listed NAME: a window whose title begins with NAME is on the screen.
 listed() { [ -n "$(windows --name "^$1")" ]; }

@@ -50,16 +50,7 @@ ocr98) W=1024 H=768 FIT=1 BELL="2000 Hz 50 ms" ;;
     ;;
 esac
 
-dir=$(mktemp -d)
-xpid=
-pid=
-cleanup() {
-    signal KILL "$pid"
-    x_stop
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP PIPE
+test_folder
 fail=0
 bad() {
     echo "$*"

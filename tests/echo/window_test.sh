@@ -11,16 +11,7 @@ bin=$1
 for tool in Xvfb xdotool; do
     command -v $tool >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
 done
-dir=$(mktemp -d)
-xpid=
-pid=
-cleanup() {
-    signal KILL "$pid"
-    x_stop
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP PIPE
+test_folder
 fail=0
 expect() {
     [ "$2" = "$3" ] || { printf '%s:\n got: %s\nwant: %s\n' "$1" "$2" "$3"; fail=1; }

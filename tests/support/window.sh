@@ -33,6 +33,21 @@ x_start() {
     export DISPLAY
 }
 
+# test_folder: the test's own folder in $dir; however the test ends, its
+# program ($pid), its X server and the folder go with it.
+test_folder() {
+    dir=$(mktemp -d)
+    xpid=
+    pid=
+    trap _test_end EXIT
+    trap 'exit 1' INT TERM HUP PIPE
+}
+_test_end() {
+    signal KILL "$pid"
+    x_stop
+    rm -rf "$dir"
+}
+
 # x_said: what the X server has written on standard error.
 x_said() { cat "$_xdir/err" 2>/dev/null || :; }
 

@@ -26,16 +26,7 @@ case $name in
 ocr98) W=1024 ;;
 *) W=640 ;;
 esac
-dir=$(mktemp -d)
-xpid=
-pid=
-cleanup() {
-    signal KILL "$pid"
-    x_stop
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP PIPE
+test_folder
 fail=0
 bad() { echo "$name $dialect scale $S: $*"; fail=1; }
 
