@@ -15,8 +15,11 @@ static void Banner()
     Color(14);
     dos::printf("Character recognition workbench closed.\n");
     if (SaveCHRResult() == 0) {
-        Color(15);
-        dos::printf("Taught characters are kept in chrdata.tal beside the program.\n");
+        // Said only when this run taught something, with where it went.
+        if (CharCount > LoadCount) {
+            Color(15);
+            dos::printf("Taught characters are kept in %s.\n", dos::kept_at(DataFile.c_str()).c_str());
+        }
     } else {
         // The run's characters are lost: say so, and where the program tried.
         Color(12);

@@ -26,9 +26,11 @@ mkdir -p "$out"
 rm -f "$out"/*.png
 # Snapshots are written beside the script: replay a copy that lives in the
 # output folder. The program runs from a fresh folder so the demo starts with
-# no taught characters and leaves none behind in build-run/.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# no taught characters and leaves none behind in build-run/; the folder stays
+# afterwards, so the file the closing lines name is there to look at.
+work="$out/demo-data"
+rm -rf "$work"
+mkdir -p "$work"
 cp "$exe" "$work/$prog"
 cp "$demo" "$out/demo.talm"
 status=0

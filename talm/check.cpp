@@ -88,17 +88,27 @@ void Advise(CheckReport* r) {
         if (clashes.size() > 1) s += "; " + std::to_string(clashes.size() - 1) + " more such pairs above";
         a.push_back(s + ".");
     }
-    if (!r->suspects.empty()) {
+    // An entry of such a pair is suspect for the pair's sake alone, and the
+    // advice above already names the one to take out: were it named again
+    // here, the two pieces of advice could name both entries of the pair.
+    std::vector<const Reading*> suspects;
+    for (const Reading& e : r->suspects) {
+        const bool paired = std::any_of(clashes.begin(), clashes.end(), [&](const Conflict* c) {
+            return c->first == e.entry || c->second == e.entry;
+        });
+        if (!paired) suspects.push_back(&e);
+    }
+    if (!suspects.empty()) {
         std::string s = "Look at ";
-        const std::size_t n = std::min<std::size_t>(r->suspects.size(), 3);
+        const std::size_t n = std::min<std::size_t>(suspects.size(), 3);
         for (std::size_t i = 0; i < n; ++i) {
-            const Reading& e = r->suspects[i];
+            const Reading& e = *suspects[i];
             s += i ? ", " : n > 1 ? "entries " : "entry ";
             s += std::to_string(e.entry) + " (taught as " + Quoted(e.ch) + ", reads as " + Quoted(e.read) + ")";
         }
         if (n > 1) s += ", the likeliest first";
         a.push_back(s + ": one taught under the wrong character is best taken out (talm remove " +
-                    std::to_string(r->suspects[0].entry) + (n > 1 ? " for the first" : "") + ").");
+                    std::to_string(suspects[0]->entry) + (n > 1 ? " for the first" : "") + ").");
     }
     std::string single, weak;
     int singles = 0, weaks = 0;

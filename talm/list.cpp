@@ -1,5 +1,6 @@
 // talm list: every entry of a data file that the boards load, with its
-// vector, then how many entries each character has.
+// vector, then under a heading of its own how many entries each character
+// has, so that no count is taken for an entry.
 #include <cstdio>
 #include <map>
 
@@ -43,6 +44,7 @@ int List(const Args& a) {
         std::printf("-\t\t# the file goes on after byte %ld: not read, the engine reads no further\n", d.end);
     else if (d.end + 1 < d.size)
         std::printf("-\t\t# the file goes on after its end-of-file mark at byte %ld: not read\n", d.end);
+    if (!counts.empty()) std::printf("Entries of each character:\n");
     for (const auto& [ch, n] : counts) std::printf("%c\t%d\n", char(ch), n);
     return 0;
 }

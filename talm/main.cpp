@@ -35,9 +35,10 @@ const Command COMMANDS[] = {
      "usage: talm list [--data FILE]\n"
      "Lists every entry of the data file (default: chrdata.tal in the current folder, or\n"
      "for an installed talm the boards' file in ~/.local/share/talm/): its\n"
-     "number, a TAB, the character, a TAB and its 26 values; then each character that has\n"
-     "entries with how many. Lines the engine reads differently from how it writes them\n"
-     "are marked as damaged.\n",
+     "number, a TAB, the character, a TAB and its 26 values; then, after the line\n"
+     "\"Entries of each character:\", each character that has entries, a TAB and how\n"
+     "many. Lines the engine reads differently from how it writes them are marked as\n"
+     "damaged.\n",
      0, 0, false},
     {"remove", talm::Remove,
      "usage: talm remove [--data FILE] N...\n"
@@ -47,11 +48,13 @@ const Command COMMANDS[] = {
      1, -1, false},
     {"read", talm::Read,
      "usage: talm read [--data FILE] [--candidates K] IMAGE.png\n"
-     "Reads the handwriting in the image as the wide board reads its drawing area: dark\n"
-     "pixels are ink, and the image is scaled to the area's height of 101 rows. Prints\n"
-     "the text. With --candidates K, each character read follows on a line of its own\n"
-     "with its K nearest entries, their distances, and the gap to the nearest entry of\n"
-     "another character.\n",
+     "Reads the handwriting in the image as the wide board reads its drawing area: the\n"
+     "pixels darker than the image's own threshold are ink (dark writing on any lighter\n"
+     "paper), and the image is scaled to the area's height of 101 rows. Prints the text.\n"
+     "With --candidates K, each character read follows on a line of its own with its K\n"
+     "nearest entries, their distances, and the gap to the nearest entry of another\n"
+     "character. An image without ink, without contrast or nearly all ink, and a data\n"
+     "file of no entry, are refused.\n",
      1, 1, true},
     {"check", talm::Check,
      "usage: talm check [--data FILE] [--json]\n"
@@ -66,10 +69,12 @@ const Command COMMANDS[] = {
     {"teach", talm::Teach,
      "usage: talm teach [--data FILE] CHAR IMAGE.png...\n"
      "Teaches CHAR (one of the 94 characters of the registration grid) from each image as\n"
-     "drawing it on \"TAL1\", \"Regist\" and \"Ok\" would: dark pixels are ink, the image is\n"
-     "scaled into the drawing area keeping its shape (its longer side to the area's 101\n"
-     "pixels, at the area's top left), and the entries are saved as the boards save\n"
-     "them. Prints each new entry as talm list does. A missing data file is made.\n",
+     "drawing it on \"TAL1\", \"Regist\" and \"Ok\" would: ink is found as talm read finds\n"
+     "it, the image is scaled into the drawing area keeping its shape (its longer side to\n"
+     "the area's 101 pixels, at the area's top left), and the entries are saved as the\n"
+     "boards save them. Prints each new entry as talm list does, and says on standard\n"
+     "error when an entry of another character with the same features is read in its\n"
+     "place. An image talm read refuses teaches nothing. A missing data file is made.\n",
      2, -1, false},
     {"add", talm::Add,
      "usage: talm add [--data FILE] FILE...\n"

@@ -52,6 +52,10 @@ int Read(const Args& a) {
         Complain(error);
         return BAD_INPUT;
     }
+    if (CharCount == 0) {
+        Complain(a.data + ": no entry to read with (nothing taught, or not a data file)");
+        return BAD_INPUT;
+    }
     Grey g;
     if (!LoadGrey(a.words[0], &g, &error)) {
         Complain(error);
@@ -61,10 +65,14 @@ int Read(const Args& a) {
     const int w = LINE.width(), h = LINE.height();
     const long scaled = (long(g.width) * h + g.height / 2) / g.height;
     const int width = int(scaled < 1 ? 1 : scaled > w ? w : scaled);
+    PutInk(g, LINE, width, h, g.height, h);
+    if (!Inked(LINE)) {
+        Complain(a.words[0] + ": no ink, nothing read");
+        return BAD_INPUT;
+    }
     if (scaled > w)
         Complain(a.words[0] + ": wider than the line holds at its height; only its left " +
                  std::to_string((long(w) * g.height) / h) + " pixels are read");
-    PutInk(g, LINE, width, h, g.height, h);
     char text[IMAGE_STR_SIZE];
     ImageToStr(LINE.sx, LINE.sy, LINE.ex, LINE.ey, text);
     std::printf("%s\n", text);

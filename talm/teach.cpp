@@ -24,13 +24,6 @@ constexpr Area TAL1{200 + 18 + 2, 50 + 28 + 2, 200 + 18 + 104 - 2, 50 + 28 + 104
 // without the space.
 bool InGrid(const std::string& w) { return w.size() == 1 && w[0] >= 0x21 && w[0] <= 0x7E; }
 
-bool Inked(const Area& a) {
-    for (int y = a.sy; y <= a.ey; ++y)
-        for (int x = a.sx; x <= a.ex; ++x)
-            if (int(getpixel(x, y)) == GetCHR_COLOR()) return true;
-    return false;
-}
-
 // The image in the area, its longer side made the area's side.
 void Draw(const Grey& g) {
     const int side = TAL1.width(), from = std::max(g.width, g.height);
@@ -42,6 +35,20 @@ void PrintEntry(int number, char ch, const int16_t* f) {
     std::printf("%d\t%c\t", number, ch);
     for (int i = 0; i < CHR_FEATURE_SIZE; ++i) std::printf(i ? ",%d" : "%d", f[i]);
     std::printf("\n");
+}
+
+// An entry with the features of one taught before it under another
+// character is never read: matching takes the first of equal distances,
+// the entry taught first.
+void SayWhenNeverRead(int entry, const std::string& image) {
+    for (int i = 0; i < entry; ++i) {
+        if (CHR[i]->comp(CHR[entry]->features()) != 0) continue;
+        if (CHR[i]->Char() != CHR[entry]->Char())
+            Complain(image + ": the same features as entry " + std::to_string(i + 1) + " ('" + char(CHR[i]->Char()) +
+                     "'), which is read in its place: the new entry " + std::to_string(entry + 1) + " ('" +
+                     char(CHR[entry]->Char()) + "') will never be read");
+        return;
+    }
 }
 
 }  // namespace
@@ -60,21 +67,23 @@ int Teach(const Args& a) {
     SetCHR_COLOR(0);  // the ink of the drawing areas, as the program sets it
     // One image at a time: only its features are kept.
     struct Taught {
-        std::size_t image;
         CHR_FEATURE f;
     };
     std::vector<Taught> taught;
     const std::size_t images = a.words.size() - 1;
     for (std::size_t i = 0; i < images; ++i) {
+        const std::string& image = a.words[i + 1];
         Grey g;
-        if (!LoadGrey(a.words[i + 1], &g, &error)) {
+        if (!LoadGrey(image, &g, &error)) {
             Complain(error);
             return BAD_INPUT;
         }
         Draw(g);
-        if (!Inked(TAL1)) continue;
+        if (!Inked(TAL1)) {
+            Complain(image + ": no ink, nothing taught");
+            return BAD_INPUT;
+        }
         Taught& t = taught.emplace_back();
-        t.image = i;
         GetFeature(TAL1.sx, TAL1.sy, TAL1.ex, TAL1.ey, t.f);
     }
     if (CharCount + int(taught.size()) > CHR_MAX) {
@@ -84,18 +93,13 @@ int Teach(const Args& a) {
     }
     const int first = CharCount;
     for (const Taught& t : taught) CharRegister(ch[0], t.f);
-    if (!taught.empty() && !SaveTable(a.data, &error)) {
+    if (!SaveTable(a.data, &error)) {
         Complain(error);
         return BAD_INPUT;
     }
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < images; ++i) {
-        if (next < taught.size() && taught[next].image == i) {
-            PrintEntry(first + int(next) + 1, ch[0], taught[next].f);
-            ++next;
-        } else {
-            std::printf("%s: no ink, nothing taught\n", a.words[i + 1].c_str());
-        }
+    for (std::size_t k = 0; k < taught.size(); ++k) {
+        PrintEntry(first + int(k) + 1, ch[0], taught[k].f);
+        SayWhenNeverRead(first + int(k), a.words[k + 1]);
     }
     return 0;
 }

@@ -24,7 +24,6 @@ const char* const TEACH_T =
     "drag 320 58 320 278\nclick 430 210\n"
     "drag 240 100 300 100\ndrag 270 100 270 160\nclick 385 118\ntype T\nclick 385 98\n";
 const char* const EXIT1 = "click 385 158\n";  // "TAL1"'s "Exit"
-const std::string KEPT_LINE = "Taught characters are kept in chrdata.tal beside the program.\n";
 
 int Lines(const std::string& s) {
     int n = 0;
@@ -76,6 +75,43 @@ TEST_P(Ends, Path_ABareNameKeepsItsDataBesideTheFilePathFound) {
     EXPECT_EQ(std::string::npos, res.out.find("Data Load Error")) << res.out;
 }
 
+// The closing lines after the exit banner name the file the run's
+// characters went to, by its full path, and say nothing of keeping when the
+// run taught nothing.
+TEST_P(Ends, Banner_NamesTheFileWrittenOnlyWhenSomethingWasTaught) {
+    const std::string banner = "Character recognition workbench closed.\n";
+    const std::string old = "a\t1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26\r\n";
+    struct Case {
+        const char* what;
+        const char* file;  // the data file before the run, null: none
+        std::string script;
+        bool taught;
+    } cases[] = {
+        {"taught into a new file", nullptr, std::string(TEACH_T) + EXIT1, true},
+        {"taught after a file's lines", "old", std::string(TEACH_T) + EXIT1, true},
+        {"nothing taught, no file", nullptr, EXIT1, false},
+        {"nothing taught, a file", "old", EXIT1, false},
+        {"drawn but not taught", "old", "drag 320 58 320 278\nclick 430 210\ndrag 240 100 300 100\n" + std::string(EXIT1),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ocrat r(GetParam());
+        if (c.file) e2e::write_file(r.dir + "/chrdata.tal", old);
+        const e2e::Result res = r.go(c.script);
+        EXPECT_EQ(0, res.status) << res.err;
+        const std::size_t at = res.out.rfind(banner);
+        ASSERT_NE(std::string::npos, at) << res.out;
+        EXPECT_EQ(banner + (c.taught ? e2e::kept_line(r.dir) : ""), res.out.substr(at));
+        // What the line says of the file holds.
+        EXPECT_EQ(c.taught || c.file, r.has_data());
+        if (c.file) {
+            EXPECT_EQ(0u, r.data().find(old));
+        }
+        EXPECT_EQ((c.file ? 1 : 0) + (c.taught ? 1 : 0), Lines(r.data()));
+    }
+}
+
 // The script holds the program in a long wait once it has taught a T; the
 // signal comes during the wait. Had it no effect, the key after the wait
 // would decide the status.
@@ -88,7 +124,7 @@ TEST_P(Ends, Signals_TermAndHangUpEndAsExitDoesAndSave) {
         const e2e::Result res = r.go(std::string(TEACH_T) + "snap taught.png\nwait 1000000\nkey Ctrl-C\n");
         EXPECT_EQ(0, res.status) << res.err;
         EXPECT_EQ(1, Lines(r.data()));
-        EXPECT_NE(std::string::npos, res.out.find(KEPT_LINE)) << res.out;
+        EXPECT_NE(std::string::npos, res.out.find(e2e::kept_line(r.dir))) << res.out;
         EXPECT_EQ(std::string::npos, res.out.find("User Break")) << res.out;
     }
 }
@@ -127,7 +163,7 @@ TEST_P(Ends, ScriptEnd_EndsAndSavesInAnyState) {
         const e2e::Result res = r.go(std::string(TEACH_T) + c.tail);
         EXPECT_EQ(0, res.status) << res.err;
         EXPECT_EQ(1, Lines(r.data()));
-        EXPECT_NE(std::string::npos, res.out.find(KEPT_LINE)) << res.out;
+        EXPECT_NE(std::string::npos, res.out.find(e2e::kept_line(r.dir))) << res.out;
     }
 }
 
@@ -153,7 +189,7 @@ TEST_P(Ends, Save_AFailedSaveSaysSoAndWhereAndKeepsTheFile) {
         const e2e::Result res = r.go(std::string(TEACH_T) + EXIT1);
         EXPECT_EQ(0, res.status) << res.err;
         EXPECT_EQ(before, r.data());
-        EXPECT_EQ(std::string::npos, res.out.find(KEPT_LINE)) << res.out;
+        EXPECT_EQ(std::string::npos, res.out.find("Taught characters are kept")) << res.out;
         EXPECT_NE(std::string::npos, res.out.find("could not be saved")) << res.out;
         char* real = realpath(r.dir.c_str(), nullptr);
         EXPECT_NE(std::string::npos, res.out.find("Writing " + std::string(real) + "/chrdata.tal failed.\n")) << res.out;

@@ -1,6 +1,7 @@
 #!/bin/sh
 # ocrat (or ocr98) in a real window under a virtual X display, ended by signals: SIGTERM
-# and SIGHUP end it as "Exit" does (status 0, the banner), SIGINT is the break
+# and SIGHUP end it as "Exit" does (status 0, the banner, no word of keeping as nothing
+# was taught), SIGINT is the break
 # (status 1, the forced-stop line); each time the window goes away.
 # Usage: app_window_signals_test.sh PROGRAM [NAME]   (NAME: ocrat or ocr98, the window's title)
 bin=$1
@@ -32,7 +33,9 @@ for sig in TERM HUP INT; do
     if [ $sig = INT ]; then
         grep -q "User Break" "$dir/out" || { echo "SIGINT: no User Break line"; fail=1; }
     else
-        grep -q "Taught characters are kept" "$dir/out" || { echo "SIG$sig: no banner"; fail=1; }
+        grep -qx "Character recognition workbench closed." "$dir/out" || { echo "SIG$sig: no banner"; fail=1; }
+        # Nothing was taught: nothing is said of keeping it.
+        grep -q "kept" "$dir/out" && { echo "SIG$sig: keeping named with nothing taught"; fail=1; }
     fi
     [ $fail = 0 ] || { echo "--- stdout"; cat "$dir/out"; echo "--- stderr"; cat "$dir/err"; break; }
 done

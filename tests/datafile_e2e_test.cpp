@@ -112,8 +112,6 @@ int Beeps(const std::string& log) {
     return n;
 }
 
-const std::string KEPT = "Taught characters are kept in chrdata.tal beside the program.\n";
-
 TEST(Lock, ASaveWaitsForTheLockThenKeepsWhatIsThereAndItsOwn) {
     Pair p;
     e2e::write_file(p.file(), EntryLine('A') + EntryLine('B'));
@@ -125,7 +123,7 @@ TEST(Lock, ASaveWaitsForTheLockThenKeepsWhatIsThereAndItsOwn) {
     lock.release();
     const e2e::Result res = r.wait();
     EXPECT_EQ(0, res.status) << res.err;
-    EXPECT_NE(std::string::npos, res.out.find(KEPT)) << res.out;
+    EXPECT_NE(std::string::npos, res.out.find(e2e::kept_line(p.dir))) << res.out;
     EXPECT_EQ("ABxy", Chars(p.data()));
     EXPECT_EQ(0, p.data().compare(0, 2 * EntryLine('A').size(), EntryLine('A') + EntryLine('B')));
 }
@@ -138,7 +136,7 @@ TEST(Lock, ALockHeldPastTenSecondsIsAFailedSaveThatChangesNothing) {
     const e2e::Result res = p.start("ocr98", "98", Teach("x")).wait();
     EXPECT_EQ(0, res.status) << res.err;
     EXPECT_EQ(before, p.data());
-    EXPECT_EQ(std::string::npos, res.out.find(KEPT)) << res.out;
+    EXPECT_EQ(std::string::npos, res.out.find("Taught characters are kept")) << res.out;
     EXPECT_NE(std::string::npos, res.out.find("could not be saved")) << res.out;
     char* real = realpath(p.dir.c_str(), nullptr);
     EXPECT_NE(std::string::npos, res.out.find("Writing " + std::string(real) + "/chrdata.tal failed.\n")) << res.out;
@@ -206,8 +204,8 @@ TEST(Lock, HangUpOfBothMachinesKeepsWhatEachTaught) {
     const e2e::Result a = at.wait(), b = pc98.wait();
     EXPECT_EQ(0, a.status) << a.err;
     EXPECT_EQ(0, b.status) << b.err;
-    EXPECT_NE(std::string::npos, a.out.find(KEPT)) << a.out;
-    EXPECT_NE(std::string::npos, b.out.find(KEPT)) << b.out;
+    EXPECT_NE(std::string::npos, a.out.find(e2e::kept_line(p.dir))) << a.out;
+    EXPECT_NE(std::string::npos, b.out.find(e2e::kept_line(p.dir))) << b.out;
     EXPECT_EQ("abcd", Sorted(Chars(p.data()))) << p.data();
 }
 

@@ -22,7 +22,12 @@ TEST(Ocr98, TeachingTwoAndReadingThemBackGivesWhatOcratGives) {
     const e2e::Result ra = at.run(script), rp = pc.run(script);
     EXPECT_EQ(0, ra.status) << ra.err;
     EXPECT_EQ(0, rp.status) << rp.err;
-    EXPECT_EQ(ra.out, rp.out);
+    // The same words, but for the folder each kept its file in.
+    const std::size_t a = ra.out.find(e2e::kept_line(at.dir)), p = rp.out.find(e2e::kept_line(pc.dir));
+    ASSERT_NE(std::string::npos, a) << ra.out;
+    ASSERT_NE(std::string::npos, p) << rp.out;
+    EXPECT_EQ(ra.out.substr(0, a), rp.out.substr(0, p));
+    EXPECT_EQ(ra.out.substr(a + e2e::kept_line(at.dir).size()), rp.out.substr(p + e2e::kept_line(pc.dir).size()));
     EXPECT_EQ(GlyphInk("l -", 8), TextInk(at.snap("wide.png"), STR_X, STR_Y, 8));
     EXPECT_EQ(GlyphInk("l -", 8), TextInk(pc.snap("wide.png"), STR_X, STR_Y, 8));
     EXPECT_EQ(2, Lines(pc.data()));

@@ -106,6 +106,45 @@ TEST(TalmCheck, TheTextSaysTheSameWithAdvice) {
               r.out);
 }
 
+// Entries with the same features under two characters are suspects too, for
+// that reason alone: the advice names the one entry of the pair to take out,
+// and no other advice names the other.
+TEST(TalmCheck, TheAdviceNamesOneEntryOfAPairWithTheSameFeatures) {
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* advice;
+    } cases[] = {
+        {"the earlier of the pair has an entry of its own",
+         Entry('A', 0) + Entry('A', 6) + Entry('a', 0),
+         "  Entries 1 ('A') and 3 ('a') have the same features, so entry 3 is never read: remove the one that is "
+         "wrong (talm remove 3).\n"
+         "  Teach more of a: with one entry a character cannot be checked, and one sample reads about 9 times in 10.\n"
+         "  Teach a sample or two more of A: they read as another character most often.\n"
+         "  Write A and a apart on purpose, and teach them again.\n"},
+        {"a suspect beside the pair is still named",
+         Entry('A', 0) + Entry('A', 6) + Entry('a', 0) + Entry('b', 20) + Entry('b', 40) + Entry('c', 21) +
+             Entry('c', 22),
+         "  Entries 1 ('A') and 3 ('a') have the same features, so entry 3 is never read: remove the one that is "
+         "wrong (talm remove 3).\n"
+         "  Look at entry 4 (taught as 'b', reads as 'c'): one taught under the wrong character is best taken out "
+         "(talm remove 4).\n"
+         "  Teach more of a: with one entry a character cannot be checked, and one sample reads about 9 times in 10.\n"
+         "  Teach a sample or two more of A b c: they read as another character most often.\n"
+         "  Write b and c, A and a apart on purpose, and teach them again.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = e2e::fresh_dir("talm-check-pair");
+        e2e::write_file(dir + "/chrdata.tal", c.file);
+        const Output r = Talm(dir, "check");
+        ASSERT_EQ(0, r.status) << r.err;
+        const std::size_t at = r.out.find("Advice:\n");
+        ASSERT_NE(std::string::npos, at) << r.out;
+        EXPECT_EQ(c.advice, r.out.substr(at + 8)) << r.out;
+    }
+}
+
 // ---- teach ----------------------------------------------------------------
 
 const ocr_e2e::Deliverable OCRAT{"ocrat", TALM_OCRAT, 640, 480};
@@ -125,8 +164,16 @@ const char* const FOUR = "drag 270 95 270 165\nmove 5 470\nsnap t1.png\nclick 38
                          "click 385 158\n";
 
 // TAL1's drawing area cut out of a snapshot with its palette, each pixel
-// made `scale` by `scale`.
-void CutArea(const IndexedPng& snap, const std::string& path, int scale) {
+// made `scale` by `scale`; with `paper` given, in grey: the ink black, the
+// rest that shade.
+void CutArea(const IndexedPng& snap, const std::string& path, int scale, int paper = -1) {
+    if (paper >= 0) {
+        ASSERT_TRUE(e2e::WriteGreyPng(path, (TAL1_EX - TAL1_SX + 1) * scale, (TAL1_EY - TAL1_SY + 1) * scale,
+                                      [&](int x, int y) {
+                                          return snap.at(TAL1_SX + x / scale, TAL1_SY + y / scale) == 0 ? 0 : paper;
+                                      }));
+        return;
+    }
     const int w = (TAL1_EX - TAL1_SX + 1) * scale, h = (TAL1_EY - TAL1_SY + 1) * scale;
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
@@ -156,13 +203,19 @@ TEST_P(TalmTeach, ADrawingCutFromTheBoardTeachesTheLineTheBoardWrote) {
     const std::string written = board.data();
     ASSERT_EQ(4, ocr_e2e::Lines(written)) << written;
     const Output listed = Talm(board.dir, "list");
-    for (int scale : {1, 2}) {
+    // The snapshot's own colours go in pixel for pixel; so does its ink on
+    // grey paper, however dark.
+    const struct {
+        int scale, paper;
+    } cuts[] = {{1, -1}, {2, -1}, {1, 0x7f}, {1, 0x40}};
+    for (const auto [scale, paper] : cuts) {
+        SCOPED_TRACE("paper " + std::to_string(paper));
         const std::string dir = e2e::fresh_dir("talm-teach");
         std::string out;
         const char chars[] = "l-LO";
         for (int i = 0; i < 4; ++i) {
             const std::string image = "t" + std::to_string(i + 1) + ".png";
-            CutArea(board.snap(image), dir + "/" + image, scale);
+            CutArea(board.snap(image), dir + "/" + image, scale, paper);
             const Output r = Talm(dir, std::string("teach ") + chars[i] + " " + image);
             EXPECT_EQ(0, r.status) << r.err;
             EXPECT_TRUE(r.err.empty()) << r.err;
@@ -180,40 +233,76 @@ INSTANTIATE_TEST_SUITE_P(BothMachines, TalmTeach, testing::Values(OCRAT, OCR98),
 
 // A square of the area's size, white but for an optional dark stroke.
 void WriteSquare(const std::string& path, bool ink) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, f);
-    png_set_IHDR(png, info, 101, 101, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(101);
-    for (int y = 0; y < 101; ++y) {
-        for (int x = 0; x < 101; ++x) row[std::size_t(x)] = ink && x >= 49 && x <= 51 && y >= 20 && y <= 80 ? 0 : 255;
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
+    ASSERT_TRUE(e2e::WriteGreyPng(path, 101, 101, [&](int x, int y) {
+        return ink && x >= 49 && x <= 51 && y >= 20 && y <= 80 ? 0 : 255;
+    }));
 }
 
+// An image without ink gives nothing to teach: bad input, as any image that
+// cannot be read, and nothing is taught from the others either.
 TEST(TalmTeach, AnImageWithoutInkTeachesNothingAndSaysSo) {
     const std::string dir = e2e::fresh_dir("talm-teach-blank");
     WriteSquare(dir + "/blank.png", false);
     WriteSquare(dir + "/stroke.png", true);
     Output r = Talm(dir, "teach l blank.png");
-    EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_EQ("blank.png: no ink, nothing taught\n", r.out);
+    EXPECT_EQ(1, r.status) << r.err;
+    EXPECT_EQ("talm: blank.png: no ink, nothing taught\n", r.err);
+    EXPECT_EQ("", r.out);
     EXPECT_FALSE(e2e::exists(dir + "/chrdata.tal"));
     e2e::write_file(dir + "/chrdata.tal", Entry('a', 1));
-    r = Talm(dir, "teach l blank.png stroke.png");
+    r = Talm(dir, "teach l stroke.png blank.png");
+    EXPECT_EQ(1, r.status) << r.err;
+    EXPECT_EQ("talm: blank.png: no ink, nothing taught\n", r.err);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(Entry('a', 1), e2e::read_file(dir + "/chrdata.tal"));
+    r = Talm(dir, "teach l stroke.png");
     EXPECT_EQ(0, r.status) << r.err;
-    ASSERT_EQ(0u, r.out.find("blank.png: no ink, nothing taught\n2\tl\t")) << r.out;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    ASSERT_EQ(0u, r.out.find("2\tl\t")) << r.out;
     const std::string line = r.out.substr(r.out.find("l\t"));
-    EXPECT_EQ(Entry('a', 1), e2e::read_file(dir + "/chrdata.tal").substr(0, Entry('a', 1).size()));
-    std::string written = e2e::read_file(dir + "/chrdata.tal").substr(Entry('a', 1).size());
-    EXPECT_EQ(line.substr(0, line.size() - 1) + "\r\n", written);
+    EXPECT_EQ(Entry('a', 1) + line.substr(0, line.size() - 1) + "\r\n", e2e::read_file(dir + "/chrdata.tal"));
+}
+
+// Of entries at the same distance the one taught first is read: an image
+// with the features of another character's entry is taught, and said to be
+// never read, naming the entry read in its place.
+TEST(TalmTeach, AnEntryThatCanNeverBeReadIsTaughtAndSaidToBe) {
+    const std::string dir = e2e::fresh_dir("talm-teach-never");
+    WriteSquare(dir + "/X.png", true);
+    struct Step {
+        const char* args;
+        const char* err;  // standard error, whole
+    } steps[] = {
+        {"teach A X.png", ""},
+        {"teach a X.png", "talm: X.png: the same features as entry 1 ('A'), which is read in its place: "
+                          "the new entry 2 ('a') will never be read\n"},
+        // A copy of the character's own entry reads as its character.
+        {"teach A X.png", ""},
+        {"teach b X.png X.png", "talm: X.png: the same features as entry 1 ('A'), which is read in its place: "
+                                "the new entry 4 ('b') will never be read\n"
+                                "talm: X.png: the same features as entry 1 ('A'), which is read in its place: "
+                                "the new entry 5 ('b') will never be read\n"},
+    };
+    std::string file;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.args);
+        const Output r = Talm(dir, s.args);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(s.err, r.err);
+        // Taught all the same, each entry printed and saved.
+        for (std::size_t at = 0; at < r.out.size();) {
+            const std::size_t end = r.out.find('\n', at);
+            ASSERT_NE(std::string::npos, end) << r.out;
+            const std::string entry = r.out.substr(r.out.find('\t', at) + 1, end - r.out.find('\t', at) - 1);
+            file += entry + "\r\n";
+            at = end + 1;
+        }
+        EXPECT_EQ(file, e2e::read_file(dir + "/chrdata.tal"));
+    }
+    EXPECT_EQ(5, std::count(file.begin(), file.end(), '\n')) << file;
+    const Output c = Talm(dir, "check");
+    EXPECT_EQ(0, c.status) << c.err;
+    EXPECT_NE(std::string::npos, c.out.find("entry 2 is never read")) << c.out;
 }
 
 // ---- add ------------------------------------------------------------------
@@ -258,6 +347,9 @@ TEST(TalmCoach, BadInputIsOneLineAndStatus1BadUseIsUsageAndStatus2NothingWritten
     e2e::write_file(dir + "/empty.tal", "");
     e2e::write_file(dir + "/text.png", "not an image\n");
     WriteSquare(dir + "/stroke.png", true);
+    WriteSquare(dir + "/blank.png", false);
+    ASSERT_TRUE(e2e::WriteGreyPng(dir + "/flat.png", 50, 50, [](int, int) { return 0x40; }));
+    ASSERT_TRUE(e2e::WriteGreyPng(dir + "/inked.png", 50, 50, [](int x, int) { return x < 5 ? 255 : 0; }));
     std::string full;
     for (int i = 0; i < 1024; ++i) full += Entry('f', i);
     e2e::write_file(dir + "/full.tal", full);
@@ -273,6 +365,9 @@ TEST(TalmCoach, BadInputIsOneLineAndStatus1BadUseIsUsageAndStatus2NothingWritten
         {"teach \"$(printf '\\351')\" stroke.png", 1, "is not a character of the registration grid"},
         {"teach l stroke.png text.png", 1, "text.png: not a PNG image libpng can read"},
         {"teach l stroke.png missing.png", 1, "missing.png: cannot open the image"},
+        {"teach l stroke.png blank.png", 1, "blank.png: no ink, nothing taught"},
+        {"teach l flat.png stroke.png", 1, "flat.png: no contrast"},
+        {"teach l stroke.png inked.png", 1, "inked.png: nearly all ink (90 % of the image is its darker part)"},
         {"teach --data . l stroke.png", 1, ".: cannot read the data file"},
         {"teach --data stroke.png l stroke.png", 1, "stroke.png: not a data file"},
         {"add --data text.png chrdata.tal", 1, "text.png: not a data file"},

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <cstdlib>
 #include <sstream>
@@ -99,7 +100,7 @@ TEST(TalmList, ReplayedTeachingIsListedWithTheVectorsTheEngineComputes) {
     const Output r = Talm(t.dir, "list");
     ASSERT_EQ(0, r.status) << r.err;
     const std::vector<std::string> lines = Split(r.out, '\n');
-    ASSERT_EQ(6u, lines.size()) << r.out;
+    ASSERT_EQ(7u, lines.size()) << r.out;
     const char* const chars[] = {"l", "-", "L"};
     for (int i = 0; i < 3; ++i) {
         const std::vector<std::string> f = Split(lines[std::size_t(i)], '\t');
@@ -111,9 +112,11 @@ TEST(TalmList, ReplayedTeachingIsListedWithTheVectorsTheEngineComputes) {
         const IndexedPng drawing = t.snap("t" + std::to_string(i + 1) + ".png");
         EXPECT_EQ(EngineVector(drawing, TAL1_SX, TAL1_SY, TAL1_EX, TAL1_EY), listed) << chars[i];
     }
-    EXPECT_EQ("-\t1", lines[3]);
-    EXPECT_EQ("L\t1", lines[4]);
-    EXPECT_EQ("l\t1", lines[5]);
+    // The counts under a heading of their own, no count taken for an entry.
+    EXPECT_EQ("Entries of each character:", lines[3]);
+    EXPECT_EQ("-\t1", lines[4]);
+    EXPECT_EQ("L\t1", lines[5]);
+    EXPECT_EQ("l\t1", lines[6]);
 }
 
 TEST(TalmList, DamagedLinesAreReadAsTheEngineReadsThemAndMarked) {
@@ -131,7 +134,7 @@ TEST(TalmList, DamagedLinesAreReadAsTheEngineReadsThemAndMarked) {
                   "-\t\t# damaged line 3: no entry, the engine skips it\n"
                   "2\t7\t" + v + "\t# damaged line, read as shown\n" +
                   "3\tT\t" + v + "\t# damaged line, read as shown\n" +
-                  "7\t1\nT\t2\n",
+                  "Entries of each character:\n7\t1\nT\t2\n",
               r.out);
 }
 
@@ -145,12 +148,13 @@ TEST(TalmList, EntriesBeyondTheTableAreMarkedAsNotLoaded) {
     ASSERT_EQ(0, r.status) << r.err;
     // The entries the boards load, then the lines they never load, counted.
     const std::vector<std::string> lines = Split(r.out, '\n');
-    ASSERT_EQ(std::size_t(CHR_MAX + 2), lines.size());
+    ASSERT_EQ(std::size_t(CHR_MAX + 3), lines.size());
     EXPECT_EQ("1024\ta\t", lines[CHR_MAX - 1].substr(0, 7)) << lines[CHR_MAX - 1];
     EXPECT_EQ(std::string::npos, lines[CHR_MAX - 1].find('#')) << lines[CHR_MAX - 1];
     EXPECT_EQ("-\t\t# 2 more lines after entry 1024: not loaded, the engine reads only the first 1024 entries",
               lines[CHR_MAX]);
-    EXPECT_EQ("a\t1024", lines[CHR_MAX + 1]);
+    EXPECT_EQ("Entries of each character:", lines[CHR_MAX + 1]);
+    EXPECT_EQ("a\t1024", lines[CHR_MAX + 2]);
 }
 
 TEST(TalmRemove, SecondOfThreeLeavesTheFirstAndThirdByteForByte) {
@@ -335,10 +339,11 @@ TEST(TalmRemove, AFileItMayNotReplaceStaysAsItWasAndItSaysSo) {
 // ---- read ---------------------------------------------------------------------
 
 // The wide board's drawing area cut out of a snapshot, `scale` times its size,
-// written in one of libpng's forms.
+// written in one of libpng's forms; in grey, the paper and the ink may be
+// given shades of their own (-1: the snapshot's).
 enum class Form { palette, grey, grey16_alpha, rgb16 };
 
-void WriteArea(const IndexedPng& snap, const std::string& path, int scale, Form form) {
+void WriteArea(const IndexedPng& snap, const std::string& path, int scale, Form form, int paper = -1, int ink = -1) {
     const int w = (WIDE_EX - WIDE_SX + 1) * scale, h = (WIDE_EY - WIDE_SY + 1) * scale;
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
@@ -363,7 +368,7 @@ void WriteArea(const IndexedPng& snap, const std::string& path, int scale, Form 
             png_byte* p = row.data() + std::size_t(x) * (depth / 8) * (type == PNG_COLOR_TYPE_RGB ? 3 : type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1);
             switch (form) {
             case Form::palette: p[0] = png_byte(index); break;
-            case Form::grey: p[0] = png_byte(grey); break;
+            case Form::grey: p[0] = png_byte(paper < 0 ? grey : index == 0 ? ink : paper); break;
             case Form::rgb16:
                 for (int k = 0; k < 3; ++k) p[2 * k] = p[2 * k + 1] = (&c.red)[k];
                 break;
@@ -385,20 +390,28 @@ TEST(TalmRead, TheWideBoardsDrawingAreaReadsAsItsOwnMatchInEveryForm) {
     const Taught& t = Ocrat();
     ASSERT_EQ(0, t.r.status) << t.r.err;
     const IndexedPng wide = t.snap("wide.png");
+    // Ink on grey paper reads as on the board's own: the image's own light
+    // tells ink from paper.
     struct Case {
         const char* name;
         int scale;
         Form form;
+        int paper = -1, ink = -1;
     } cases[] = {{"palette", 1, Form::palette},
                  {"grey", 1, Form::grey},
                  {"twice", 2, Form::grey16_alpha},
-                 {"thrice", 3, Form::rgb16}};
+                 {"thrice", 3, Form::rgb16},
+                 {"black on #7f7f7f", 1, Form::grey, 0x7f, 0x00},
+                 {"#202020 on #7f7f7f twice", 2, Form::grey, 0x7f, 0x20},
+                 {"#101010 on #404040", 1, Form::grey, 0x40, 0x10},
+                 {"#a0a0a0 on #e0e0e0", 1, Form::grey, 0xe0, 0xa0}};
     std::string board_text;
     for (const Case& c : cases) {
         const std::string file = std::string(c.name) + ".png";
-        WriteArea(wide, t.dir + "/" + file, c.scale, c.form);
-        const Output r = Talm(t.dir, "read " + file);
+        WriteArea(wide, t.dir + "/" + file, c.scale, c.form, c.paper, c.ink);
+        const Output r = Talm(t.dir, "read '" + file + "'");
         ASSERT_EQ(0, r.status) << c.name << ": " << r.err;
+        EXPECT_TRUE(r.err.empty()) << c.name << ": " << r.err;
         ASSERT_FALSE(r.out.empty());
         EXPECT_EQ('\n', r.out.back());
         const std::string text = r.out.substr(0, r.out.size() - 1);
@@ -444,6 +457,24 @@ TEST(Talm, BadInputIsOneLineAndStatus1BadUseIsUsageAndStatus2) {
     e2e::write_file(dir + "/chrdata.tal", Line("a", 1));
     e2e::write_file(dir + "/text.png", "not an image\n");
     e2e::write_file(dir + "/cut.png", std::string("\x89PNG\r\n\x1a\n", 8));
+    // Data files that give nothing to read with, and images that give
+    // nothing to read: 101 by 101, a stroke down the middle.
+    e2e::write_file(dir + "/empty.tal", "");
+    e2e::write_file(dir + "/junk.tal", "junk\r\n\r\n");
+    const auto stroke = [](int x, int y) { return x >= 45 && x <= 55 && y >= 20 && y <= 80; };
+    struct Image {
+        const char* name;
+        std::function<int(int, int)> shade;
+    } images[] = {
+        {"stroke.png", [&](int x, int y) { return stroke(x, y) ? 0 : 255; }},
+        {"blank.png", [](int, int) { return 255; }},
+        {"flat.png", [](int, int) { return 0x7f; }},
+        {"black.png", [](int, int) { return 0; }},
+        {"faint.png", [&](int x, int y) { return stroke(x, y) ? 0x6a : 0x7f; }},
+        {"inked.png", [](int x, int y) { return x < 20 && y < 20 ? 255 : 0; }},
+        {"white-on-black.png", [&](int x, int y) { return stroke(x, y) ? 255 : 0; }},
+    };
+    for (const Image& i : images) ASSERT_TRUE(e2e::WriteGreyPng(dir + "/" + i.name, 101, 101, i.shade)) << i.name;
     struct Case {
         const char* args;
         int status;
@@ -456,6 +487,14 @@ TEST(Talm, BadInputIsOneLineAndStatus1BadUseIsUsageAndStatus2) {
         {"read missing.png", 1, "missing.png: cannot open the image"},
         {"read text.png", 1, "text.png: not a PNG image libpng can read"},
         {"read cut.png", 1, "cut.png: not a PNG image libpng can read"},
+        {"read --data empty.tal stroke.png", 1, "empty.tal: no entry to read with"},
+        {"read --data junk.tal stroke.png", 1, "junk.tal: no entry to read with"},
+        {"read blank.png", 1, "blank.png: no ink, nothing read"},
+        {"read flat.png", 1, "flat.png: no contrast, so no ink can be told from the paper; not read"},
+        {"read black.png", 1, "black.png: no contrast"},
+        {"read faint.png", 1, "faint.png: no contrast"},
+        {"read inked.png", 1, "inked.png: nearly all ink (96 % of the image is its darker part)"},
+        {"read white-on-black.png", 1, "white-on-black.png: nearly all ink"},
         {"", 2, "usage: talm list"},
         {"frobnicate", 2, "unknown command 'frobnicate'"},
         {"--verbose", 2, "unknown option '--verbose'"},

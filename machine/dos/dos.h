@@ -128,6 +128,9 @@ long disk_offset(FILE* f);
 int file_exists(const char* path);
 // The full path of a file, whether or not it exists (DOS: TRUENAME).
 std::string truename(const char* path);
+// Where a file is kept, as the person at the machine knows the place: its
+// full path, or what the host calls its storage (Host::kept_at).
+std::string kept_at(const char* path);
 
 // The folder of a path: what comes before its last '/', "/" for a file in the
 // root, "." for a bare name.
@@ -188,6 +191,9 @@ struct Host {
     // LOCK_WAIT_MS, with the file brought up to date before it returns true.
     virtual bool lock_shared(const char* path) { (void)path; return true; }
     virtual void unlock_shared() {}
+    // The place of a file (its full path given) where the host keeps its
+    // files somewhere of its own: a web page's in the browser's storage.
+    virtual std::string kept_at(const std::string& full) { return full; }
 };
 void set_host(Host* h);  // null: no host (tests); time is a plain counter
 Host* host();

@@ -249,6 +249,11 @@ std::string truename(const char* path) {
     return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + p : p;
 }
 
+std::string kept_at(const char* path) {
+    const std::string full = truename(path);
+    return host() ? host()->kept_at(full) : full;
+}
+
 namespace {
 
 // The file a replace of `path` writes: a link is followed, so what it points

@@ -184,6 +184,8 @@ public:
     }
     bool lock_shared(const char* path) override { return page_lock(path) != 0; }
     void unlock_shared() override { page_unlock(); }
+    // The page's folder lives in IndexedDB, which the page's buttons reach.
+    std::string kept_at(const std::string&) override { return "this browser's storage for the page"; }
 
 private:
     static constexpr int IDLE_WAIT_MS = 10;

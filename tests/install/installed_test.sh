@@ -7,8 +7,8 @@
 #  2. from the prefix made read-only, with HOME and XDG_DATA_HOME temporary:
 #     ocrat teaches "l" and ocr98 "-"; both land in one file in the user's
 #     data folder (ocr98 finds what ocrat taught: no "Data Load Error"),
-#     nothing is written into the prefix; with XDG_DATA_HOME unset the file
-#     is under ~/.local/share;
+#     nothing is written into the prefix; the closing lines name that file;
+#     with XDG_DATA_HOME unset the file is under ~/.local/share;
 #  3. talm list with no --data shows what the installed boards taught, and
 #     a chrdata.tal in the current folder still comes first; talm teach
 #     makes the user's data folder and its file as the boards would;
@@ -99,6 +99,9 @@ run() {
 run ocrat teach-l.talm at.out XDG_DATA_HOME="$xdg"
 grep -q "Data Load Error" "$tmp/at.out" || bad "ocrat's first run found a data file"
 run ocr98 teach-dash.talm 98.out XDG_DATA_HOME="$xdg"
+# The closing lines name the file in the user's data folder.
+kept="Taught characters are kept in $(realpath "$xdg/talm")/chrdata.tal."
+grep -qxF "$kept" "$tmp/at.out" || { bad "ocrat's closing lines do not name the user's data file:"; cat "$tmp/at.out"; }
 grep -q "Data Load Error" "$tmp/98.out" && bad "ocr98 did not find the file ocrat saved"
 [ "$(cut -f1 "$data" 2>/dev/null | tr -d '\r' | tr '\n' ' ')" = "l - " ] || { bad "the user's data file:"; cat -A "$data"; }
 # The data file, and the lock its writers share.
@@ -112,7 +115,7 @@ cmp -s "$tmp/before" "$tmp/after" || { bad "something was written into the prefi
 
 # 3. talm with no --data.
 (cd "$tmp/empty" && HOME="$tmp/home" XDG_DATA_HOME="$xdg" "$root/bin/talm" list >"$tmp/list" 2>&1) || bad "talm list: status $?"
-printf '1\tl\n2\t-\n-\t1\nl\t1\n' >"$tmp/list.want"
+printf '1\tl\n2\t-\nEntries of each character:\n-\t1\nl\t1\n' >"$tmp/list.want"
 cut -f1,2 "$tmp/list" | diff "$tmp/list.want" - || bad "talm list with no --data does not show what the boards taught"
 printf 'x\t1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n' >"$tmp/empty/chrdata.tal"
 (cd "$tmp/empty" && HOME="$tmp/home" XDG_DATA_HOME="$xdg" "$root/bin/talm" list >"$tmp/list2" 2>&1)

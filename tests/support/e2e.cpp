@@ -179,4 +179,12 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+std::string kept_line(const std::string& dir)
+{
+    char* real = ::realpath(dir.c_str(), nullptr);
+    const std::string full = real ? real : dir;
+    std::free(real);
+    return "Taught characters are kept in " + full + "/chrdata.tal.\n";
+}
+
 }  // namespace e2e

@@ -54,4 +54,8 @@ void write_file(const std::string& path, const std::string& text);
 std::string read_file(const std::string& path);
 bool exists(const std::string& path);
 
+// The closing line of a run that taught characters and saved them in the
+// data file in `dir`: the file by its full path.
+std::string kept_line(const std::string& dir);
+
 }  // namespace e2e

@@ -369,6 +369,9 @@ def case_teach(page, native, machine):
     page.input(UNCOVER[1:] + STROKE + TEACH_L + EXIT)
     page.wait_for("the end", "return Module.talmEnded && Module.talmSaved > 0")
     assert BANNER in page.console(), f"no exit banner on the page: {page.console()!r}"
+    # The closing lines name where the page keeps what was taught.
+    assert shown(page.console()).endswith(BANNER + "\nTaught characters are kept in this browser's storage for the page."), \
+        page.console()
     assert page.js("return !document.getElementById('again').hidden"), "no Start again button"
 
     page.driver.find_element("id", "again").click()  # the same address, seamless
@@ -384,6 +387,11 @@ def case_teach(page, native, machine):
     got = page.download("download")
     assert got is not None, "Download chrdata.tal gave no file"
     assert got == taught, f"the downloaded file is not the desktop's: {got!r}"
+
+    # Nothing taught in this run: nothing is said of keeping.
+    page.input(EXIT)
+    page.wait_for("the end of the run that taught nothing", "return Module.talmEnded")
+    assert shown(page.console()).endswith(BANNER), page.console()
 
 
 def case_locked(page, native, machine):
