@@ -4,6 +4,7 @@ of 1920 by 1080 (Xvfb, driven by xdotool):
 
   first picture   from exec to the first picture shown
   idle            CPU share over 10 s with nothing happening
+  idle calls      system calls over a further 10 s of nothing (strace -c -f)
   moving          CPU share over 10 s while the pointer moves 60 times a
                   second (the mouse taken by a click, relative motion)
   per picture     CPU time per picture shown while moving
@@ -15,6 +16,8 @@ Usage: bench/window_figures.py PROGRAM... [--env NAME=VALUE]...
 """
 import os
 import re
+import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -61,6 +64,21 @@ def status(pid, field):
     return 0
 
 
+def idle_calls(pid):
+    """System calls of every thread of pid over SECONDS, counted by strace."""
+    if not shutil.which("strace"):
+        return float("nan")
+    tracer = subprocess.Popen(["strace", "-c", "-f", "-p", str(pid)], stderr=subprocess.PIPE, text=True)
+    time.sleep(SECONDS)
+    tracer.send_signal(signal.SIGINT)
+    out = tracer.communicate(timeout=30)[1]
+    if f"Process {pid} attached" not in out:
+        raise SystemExit("strace could not watch the program:\n" + out)
+    # No call at all leaves strace's table out.
+    total = [line.split() for line in out.splitlines() if line.split()[-1:] == ["total"]]
+    return int(total[0][3]) if total else 0
+
+
 def log_times(path, what):
     out = []
     with open(path) as f:
@@ -103,6 +121,7 @@ def measure(program, extra_env):
         c0, t0 = cpu_ns(p.pid), time.monotonic()
         time.sleep(SECONDS)
         idle = (cpu_ns(p.pid) - c0) / ((time.monotonic() - t0) * 1e9)
+        calls = idle_calls(p.pid)
 
         # The mouse taken at the window's middle, then a square walked round
         # and round, one relative move every 1/60 s.
@@ -139,6 +158,7 @@ def measure(program, extra_env):
             "window": f"{width}x{height}",
             "first picture ms": first * 1000,
             "idle %": idle * 100,
+            "idle calls": calls,
             "moving %": busy_ns / (wall * 1e9) * 100,
             "pictures/s": pictures / wall,
             "per picture ms": busy_ns / 1e6 / max(1, pictures),

@@ -19,6 +19,8 @@ if [ "$need" = all ]; then
 packages="$packages clang python3 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool"
 # The window test takes screenshots (xwd) and presses the close button (Xlib).
 packages="$packages x11-apps libx11-dev"
+# bench/window_figures.py counts the idle window's system calls.
+packages="$packages strace"
 # The recognition report draws the glyphs of these handwriting fonts.
 packages="$packages libfreetype-dev fonts-dkg-handwriting fonts-breip fonts-rufscript fonts-sjfonts fonts-tlwg-purisa-ttf fonts-comic-neue fonts-humor-sans fonts-kristi"
 # The web pages: Emscripten builds them, headless Chromium tests them.

@@ -266,8 +266,9 @@ TEST_P(Ends, Script_BadScriptsAreRefusedWithStatus2) {
     EXPECT_NE(std::string::npos, res.err.find("not a regular file")) << res.err;
 }
 
-// The script's bounds: a byte-order mark is passed over, a file past 256 MiB
-// and a line past 64 KiB are refused with a message before anything runs,
+// The script's bounds: a byte-order mark is passed over, a file past 256 MiB,
+// a line past 64 KiB and a bad last line are refused with a message before
+// anything runs,
 // and every machine setting is checked as it is without a script.
 TEST_P(Ends, Script_BoundsAndSettingsAreTheSameForEveryScript) {
     {
@@ -284,6 +285,16 @@ TEST_P(Ends, Script_BoundsAndSettingsAreTheSameForEveryScript) {
         const e2e::Result res = r.l.run();
         EXPECT_EQ(2, res.status);
         EXPECT_EQ(r.dir + "/run.talm: the script is larger than 256 MiB\n", res.err);
+    }
+    {
+        // A bad last line stops the run before its first step: no snapshot,
+        // nothing taught.
+        Ocrat r(GetParam());
+        const e2e::Result res = r.go("snap start.png\n" + std::string(TEACH_T) + EXIT1 + "snap end.png extra\n");
+        EXPECT_EQ(2, res.status);
+        EXPECT_EQ(r.dir + "/run.talm:10: extra argument 'extra' (snap FILE)\n", res.err);
+        EXPECT_FALSE(e2e::exists(r.dir + "/start.png"));
+        EXPECT_FALSE(r.has_data());
     }
     {
         Ocrat r(GetParam());

@@ -235,6 +235,41 @@ struct Surface {
     }
 };
 
+// The idle window's sleep: until host input when nothing is due, never past
+// a picture held back, and brief until the program has had a pass of its main
+// loop for each input handed over (it takes one event of its own a pass, so a
+// burst handed over at one check is its work for that many passes more).
+TEST(IdleSleep, UntilInputOnceTheProgramHasHadAPassForEachInputHandedOver) {
+    constexpr int U = front::IdleSleep::UNTIL_INPUT, BRIEF = front::IdleSleep::BRIEF_MS;
+    struct Case {
+        const char* what;
+        std::vector<long> handed;  // inputs handed over at each keyboard check
+        int picture_ms;            // when a picture held back is due
+        int want;
+    } cases[] = {
+        {"nothing handed, nothing due", {0, 0, 0}, U, U},
+        {"nothing handed, a picture due", {0}, 7, 7},
+        {"six at one check, five passes since", {6, 0, 0, 0, 0, 0}, U, BRIEF},
+        {"six at one check, six passes since", {6, 0, 0, 0, 0, 0, 0}, U, U},
+        {"six, a picture due sooner than the brief wait", {6, 0}, 3, 3},
+        {"six, a picture due later", {6, 0}, 16, BRIEF},
+        {"one at each of three checks, none since", {1, 1, 1}, U, BRIEF},
+        {"one at each of three checks, one pass since", {1, 1, 1, 0}, U, U},
+        {"two, then one, then a pass", {2, 1, 0}, U, BRIEF},
+        {"two, then one, then two passes", {2, 1, 0, 0}, U, U},
+    };
+    for (const Case& c : cases) {
+        front::IdleSleep sleep;
+        long taken = 0;
+        for (long n : c.handed) sleep.pass(taken += n);
+        EXPECT_EQ(sleep.ms(c.picture_ms), c.want) << c.what;
+    }
+    EXPECT_EQ(front::IdleSleep::sooner(U, 5), 5);
+    EXPECT_EQ(front::IdleSleep::sooner(5, U), 5);
+    EXPECT_EQ(front::IdleSleep::sooner(U, U), U);
+    EXPECT_EQ(front::IdleSleep::sooner(0, 9), 0);
+}
+
 TEST(Present, OnlyTheChangedRowsAreConvertedAndSent) {
     uint32_t colour[256] = {};
     for (int i = 0; i < 256; ++i) colour[i] = 0x010101u * uint32_t(i) + 0x100000u;

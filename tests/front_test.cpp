@@ -75,13 +75,14 @@ TEST(Script, CommandsExpandIntoSteps) {
     std::vector<std::string> got;
     for (const front::Step& st : s.steps)
         got.push_back(std::to_string(int(st.op)) + ":" + std::to_string(st.a) + "," + std::to_string(st.b) + "," +
-                      st.text + "@" + std::to_string(st.line));
+                      (st.op == front::Op::key ? front::key_name(st.key) : st.op == front::Op::snap ? s.files.at(std::size_t(st.a)) : "") +
+                      "@" + std::to_string(st.line));
     std::vector<std::string> want = {
         "0:1,2,@3",         "1:-3,4,@4",       "0:5,6,@5",      "2:0,0,@5",   "3:0,0,@5",  // move rel click
         "0:0,3,@6",         "2:0,0,@6",        "0:3,2,@6",      "0:6,1,@6",   "0:10,0,@6",
         "3:0,0,@6",                                                                          // drag
-        "4:0,0,F5@7",       "4:0,0,a@8",       "4:0,0, @8",     "4:0,0,b@8",                 // key, type
-        "5:7,0,@9",         "6:0,0,dir/out.png@10", "6:0,0,/abs.png@11", "7:0,0,@12",
+        "4:0,0,F5@7",       "4:0,0,a@8",       "4:0,0,Space@8",     "4:0,0,b@8",                 // key, type
+        "5:7,0,@9",         "6:0,0,dir/out.png@10", "6:1,0,/abs.png@11", "7:0,0,@12",
         "2:1,0,@13",        "3:0,0,@14",
     };
     EXPECT_EQ(got, want);
@@ -226,6 +227,49 @@ TEST(Script, WhatNoScreenOrMouseCouldGiveIsRefused) {
         << error;
     EXPECT_FALSE(front::load_script(testing::TempDir(), Fake::machine(), &s, &error));
     EXPECT_EQ(error, testing::TempDir() + ": cannot read the script: not a regular file");
+}
+
+// A script file is read a line at a time, a text whole: both read every
+// script alike, to the same steps or the same refusal, at the edges of a
+// line's length with a byte-order mark before it too.
+TEST(Script, AFileReadsAsTheSameText) {
+    const std::string bom = "\xEF\xBB\xBF", longest = "#" + std::string(front::MAX_LINE - 1, 'x');
+    struct Case {
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {bom + longest + "\nmove 1 2\n", false},
+        {bom + longest + "x\nmove 1 2\n", true},
+        {longest + "\nclick 3 4", false},
+        {longest + "\r\nclick 3 4", true},  // the CR is the line's too
+        {"move 1 2\r\n\r\ntype ab\nsnap a.png\nsnap b.png\n", false},
+        {"move 1 2\nsnap a.png\nclose now\n", true},
+        {"", false},
+        {bom, false},
+    };
+    const auto read = [](bool from_file, const std::string& text) {
+        const std::string file = testing::TempDir() + "same.talm";
+        front::Script s;
+        std::string error;
+        bool ok = false;
+        if (from_file) {
+            std::ofstream(file, std::ios::binary) << text;
+            ok = front::load_script(file, Fake::machine(16, 8), &s, &error);
+        } else {
+            ok = front::parse_script(text, file, Fake::machine(16, 8), &s, &error);
+        }
+        std::string got = ok ? "" : "refused: " + error;
+        for (const front::Step& st : s.steps)
+            got += std::to_string(int(st.op)) + ":" + std::to_string(st.a) + "," + std::to_string(st.b) + "@" +
+                   std::to_string(st.line) + ";";
+        for (const std::string& f : s.files) got += f + ";";
+        return got;
+    };
+    for (const Case& c : cases) {
+        const std::string whole = read(false, c.text);
+        EXPECT_EQ(read(true, c.text), whole) << c.text.substr(0, 40);
+        EXPECT_EQ(whole.rfind("refused", 0) == 0, c.refused) << whole.substr(0, 80);
+    }
 }
 
 TEST_F(Replay, TheEndLetsHeldButtonsGoBeforeItCloses) {

@@ -4,10 +4,12 @@
 #include "machine/dos/dos.h"
 #include "machine/dos/home.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
@@ -31,6 +33,7 @@ Host* the_host = nullptr;
 uint32_t counter_ms = 0;  // the clock when no host is there
 long fail_after = -1;
 bool close_flag = false;
+int signal_pipe[2] = {-1, -1};  // written by the signal handlers, read by a sleeping host
 
 struct FarEntry {
     const void* data;
@@ -70,8 +73,23 @@ std::string vformat(const char* fmt, va_list ap) {
     return s;
 }
 
-void on_sigint(int) { raise_break(); }
-void on_end_signal(int) { end_flag = 1; }
+// A signal can come between a host's last look at the flags and its sleep:
+// the byte in the pipe wakes it all the same.
+void wake_host() {
+    if (signal_pipe[1] < 0) return;
+    const int saved = errno;
+    (void)!::write(signal_pipe[1], "", 1);  // a full pipe is awake already
+    errno = saved;
+}
+
+void on_sigint(int) {
+    raise_break();
+    wake_host();
+}
+void on_end_signal(int) {
+    end_flag = 1;
+    wake_host();
+}
 
 void catch_signal(int sig, void (*handler)(int)) {
     struct sigaction sa = {};
@@ -88,6 +106,9 @@ void catch_signal(int sig, void (*handler)(int)) {
 void install_host_signals() {
     if (host_handler_installed) return;
     host_handler_installed = true;
+#if !defined(__EMSCRIPTEN__)
+    if (::pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) signal_pipe[0] = signal_pipe[1] = -1;
+#endif
     catch_signal(SIGINT, on_sigint);
     catch_signal(SIGTERM, on_end_signal);
     catch_signal(SIGHUP, on_end_signal);
@@ -310,6 +331,15 @@ SignalHandler signal(int sig, SignalHandler h) {
 void raise_break() { break_flag = 1; }
 
 bool break_pending() { return break_flag != 0; }
+
+int signal_fd() { return signal_pipe[0]; }
+
+void drain_signal_fd() {
+    if (signal_pipe[0] < 0) return;
+    char bytes[64];
+    while (::read(signal_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
 
 void check_break() {
     if (!break_flag) return;

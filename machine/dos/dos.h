@@ -94,6 +94,12 @@ SignalHandler signal(int sig, SignalHandler h);
 // Sets the break flag. Safe to call from a real signal handler.
 void raise_break();
 bool break_pending();
+// Readable once a host signal (SIGINT, SIGTERM, SIGHUP) has come since the
+// last drain_signal_fd(): a host that sleeps in poll() watches it, so that the
+// signal is taken at once and not at the next host input. -1 until the
+// signals are the machine's, or where the host has no pipes.
+int signal_fd();
+void drain_signal_fd();
 // Takes a pending break: clears the flag and runs the program's handler, here
 // and not inside any signal handler. Without a handler the program ends, as
 // DOS ends it, with status 1.

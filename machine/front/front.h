@@ -39,15 +39,14 @@ struct Machine {
 
 // ---- input scripts ------------------------------------------------------------
 
-enum class Op { move, rel, down, up, key, wait, snap, close };
+enum class Op : uint8_t { move, rel, down, up, key, wait, snap, close };
 
 // One primitive step; click, drag and type are expanded into these.
 struct Step {
     Op op;
-    int a = 0, b = 0;  // coordinates, button (0 left, 1 right) or milliseconds
-    std::string text;  // key name or snapshot file (already joined to the script's folder)
-    int line = 0;
     Key key{};         // a key step's key
+    int a = 0, b = 0;  // coordinates, button (0 left, 1 right), milliseconds, or a snapshot's file (Script::files)
+    int line = 0;
 };
 
 // A script is refused beyond this many steps (click, drag and type count
@@ -58,25 +57,20 @@ constexpr std::size_t MAX_STEPS = std::size_t(1) << 24;
 constexpr long MAX_SCRIPT_BYTES = 256L << 20;
 constexpr std::size_t MAX_LINE = 65536;
 
+// Each line is read once, into its steps, as the script is loaded; its text
+// is not kept.
 struct Script {
     std::string file;
     std::vector<Step> steps;
-    // A loaded script keeps its text and turns it into steps a line at a time
-    // as the replay comes to it (more_steps): `at` is where the next line
-    // starts, `number` the number of the last line read.
-    std::string text;
-    std::size_t at = 0;
-    int number = 0;
+    std::vector<std::string> files;  // the snapshots' files, joined to the script's folder
 };
 
 // Reads and checks a whole script into its steps. On the first bad line,
 // false with "FILE:LINE: message" in *error.
 bool parse_script(const std::string& text, const std::string& file, const Machine& m, Script* out,
                   std::string* error);
-// Reads and checks a whole script file, keeping its text for more_steps.
+// Reads and checks a whole script file the same way, a line at a time.
 bool load_script(const std::string& file, const Machine& m, Script* out, std::string* error);
-// Appends the steps of the next line that has any; false at the end.
-bool more_steps(Script* s, const Machine& m);
 
 // ---- snapshots --------------------------------------------------------------------
 

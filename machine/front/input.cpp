@@ -73,6 +73,7 @@ void InputQueue::motion_at_front() {
 }
 
 void InputQueue::take(const Input& in) {
+    ++taken_;
     switch (in.kind) {
     case Input::to: m_.mouse_to(in.x, in.y); break;
     case Input::by: m_.mouse_by(in.x, in.y); break;

@@ -115,15 +115,47 @@ public:
     // did (the poll then hands over nothing else).
     bool let_go();
     bool held(int which) const { return held_[which]; }
+    // How many inputs have been handed over, ever.
+    long taken() const { return taken_; }
 
 private:
     Machine m_;
     std::deque<Input> q_;
+    long taken_ = 0;
     bool unread_ = false;  // a button change the program has not read the mouse since
     bool held_[2] = {};    // the buttons as the machine has them
 
     void take(const Input& in);
     void motion_at_front();
+};
+
+// How long the window may sleep at a keyboard check that found nothing. The
+// machine needs nothing on a clock (the program reads no time but through
+// its waits, the pointer and the PC-9801's pointer handler move with the
+// hand's input, and the speaker plays on a thread of its own), so it sleeps
+// until host input comes, never past a picture held back, and only briefly
+// while the program may still have events of its own to take: each input
+// handed over may have put one in its queue, and it takes one a pass of its
+// main loop, before that pass's keyboard check.
+class IdleSleep {
+public:
+    static constexpr int UNTIL_INPUT = -1;  // no limit but host input
+    static constexpr int BRIEF_MS = 10;
+
+    // A keyboard check; `taken`: the inputs handed over, ever.
+    void pass(long taken) {
+        owed_ = (owed_ > 0 ? owed_ - 1 : 0) + (taken - taken_seen_);
+        taken_seen_ = taken;
+    }
+    // The sleep, with a picture held back due in `picture_ms` (UNTIL_INPUT: none).
+    int ms(int picture_ms) const { return owed_ > 0 ? sooner(BRIEF_MS, picture_ms) : picture_ms; }
+
+    // The sooner of two waits, either of which may be UNTIL_INPUT.
+    static int sooner(int a, int b) { return a < 0 ? b : b < 0 ? a : a < b ? a : b; }
+
+private:
+    long owed_ = 0;        // events the program may still have queued
+    long taken_seen_ = 0;  // inputs handed over as of the last check
 };
 
 }  // namespace front

@@ -59,7 +59,6 @@ private:
 
     // Takes the next step if this poll suits it; true when input was given.
     bool step(bool keyboard) {
-        if (next_ == s_.steps.size() && more()) return step(keyboard);
         if (next_ == s_.steps.size()) {
             if (let_go()) return step(keyboard);
             if (!closing_) begin_close();
@@ -99,19 +98,6 @@ private:
         return true;
     }
 
-    // The steps of the script's next line, in place of those taken.
-    bool more() {
-        if (s_.text.empty()) return false;
-        std::vector<Step> last;
-        if (!s_.steps.empty()) last.push_back(s_.steps.back());
-        s_.steps.clear();
-        next_ = 0;
-        if (more_steps(&s_, m_)) return true;
-        s_.steps = last;  // the script's last step, for its close
-        next_ = s_.steps.size();
-        return false;
-    }
-
     // A program that never reads a device (no mouse driver, say) still gets
     // the hand's input, at whatever poll comes once the step is long due.
     bool overdue() const { return since_ > OVERDUE_POLLS; }
@@ -130,8 +116,9 @@ private:
     }
 
     void snap(const Step& st) {
-        if (!write_png(st.text, m_))
-            dos::eprintf("%s:%d: cannot write the snapshot %s\n", s_.file.c_str(), st.line, st.text.c_str());
+        const std::string& file = s_.files[std::size_t(st.a)];
+        if (!write_png(file, m_))
+            dos::eprintf("%s:%d: cannot write the snapshot %s\n", s_.file.c_str(), st.line, file.c_str());
     }
 
     // Before the window closes, the hand lets go of the buttons it still
@@ -141,7 +128,7 @@ private:
         const int line = next_ > 0 ? s_.steps[next_ - 1].line : 0;
         std::vector<Step> ups;
         for (int b = 0; b < 2; ++b)
-            if (held_[b]) ups.push_back(Step{Op::up, b, 0, {}, line});
+            if (held_[b]) ups.push_back(Step{Op::up, Key{}, b, 0, line});
         if (ups.empty()) return false;
         s_.steps.insert(s_.steps.begin() + long(next_), ups.begin(), ups.end());
         return true;

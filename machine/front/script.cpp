@@ -1,5 +1,6 @@
 // Input scripts: read and checked whole before the program starts, so that a
-// typing error never shows up halfway through a replay.
+// typing error never shows up halfway through a replay. Each line is read
+// once, into the steps the replay then takes.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,7 +18,7 @@ namespace front {
 namespace {
 
 struct Line {
-    std::string file;
+    const std::string& file;
     int number;
     std::vector<std::string> words;
     std::string rest;  // what follows the command word and its blanks
@@ -55,10 +56,11 @@ int button(const std::string& w) {
     throw Bad{"button '" + w + "' is neither left nor right"};
 }
 
-void add(Script* s, const Line& l, Op op, int a = 0, int b = 0, std::string text = {}) {
+Step& add(Script* s, const Line& l, Op op, int a = 0, int b = 0) {
     if (s->steps.size() >= MAX_STEPS)
         throw Bad{"the script is longer than " + std::to_string(MAX_STEPS) + " steps"};
-    s->steps.push_back(Step{op, a, b, std::move(text), l.number});
+    s->steps.push_back(Step{op, Key{}, a, b, l.number});
+    return s->steps.back();
 }
 
 // A point the pointer can be at: on the screen, or on its right or bottom
@@ -128,16 +130,14 @@ void command(Script* s, const Line& l, const Machine& m) {
         arity(l, 1, "key NAME");
         const Key k = key_from_name(w[1]);
         if (!m.key_known(k)) throw Bad{"unknown key '" + w[1] + "'"};
-        add(s, l, Op::key, 0, 0, w[1]);
-        s->steps.back().key = k;
+        add(s, l, Op::key).key = k;
     } else if (c == "type") {
         if (l.rest.empty()) throw Bad{"missing argument (type TEXT)"};
         for (char ch : l.rest) {
             std::string k(1, ch);
             const Key key = key_from_name(k);
             if (!m.key_known(key)) throw Bad{"cannot type the character " + std::to_string(int(uint8_t(ch)))};
-            add(s, l, Op::key, 0, 0, k);
-            s->steps.back().key = key;
+            add(s, l, Op::key).key = key;
         }
     } else if (c == "wait") {
         arity(l, 1, "wait MS");
@@ -145,7 +145,8 @@ void command(Script* s, const Line& l, const Machine& m) {
     } else if (c == "snap") {
         arity(l, 1, "snap FILE");
         std::string path = w[1][0] == '/' ? w[1] : dos::beside(l.file, w[1]);
-        add(s, l, Op::snap, 0, 0, path);
+        add(s, l, Op::snap, int(s->files.size()));
+        s->files.push_back(std::move(path));
     } else if (c == "close") {
         arity(l, 0, "close");
         add(s, l, Op::close);
@@ -154,24 +155,9 @@ void command(Script* s, const Line& l, const Machine& m) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-// The script's text from its start: a UTF-8 byte-order mark (an editor's) is
-// passed over, as the data file's reader passes over it.
-std::size_t text_start(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
-
-// Reads the line at s->at and appends its steps. False with the error, or at
-// the end (*done).
-bool read_line(Script* s, const Machine& m, std::string* error, bool* done) {
-    *done = s->at >= s->text.size();
-    if (*done) return true;
-    std::size_t end = s->text.find('\n', s->at);
-    if (end == std::string::npos) end = s->text.size();
-    const int number = ++s->number;
-    std::string raw = s->text.substr(s->at, std::min(end - s->at, MAX_LINE + 1));
-    s->at = end + 1;
+// One line, `number`, into its steps (its newline already cut off; a CR
+// before it is cut here). False with the error.
+bool read_line(Script* s, const Machine& m, std::string& raw, int number, std::string* error) {
     try {
         if (raw.size() > MAX_LINE) throw Bad{"the line is longer than " + std::to_string(MAX_LINE) + " bytes"};
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -189,26 +175,9 @@ bool read_line(Script* s, const Machine& m, std::string* error, bool* done) {
     return true;
 }
 
-// Checks every line of s->text (steps counted, not kept) and leaves s at its
-// start again.
-bool check_all(Script* s, const Machine& m, std::string* error) {
-    std::size_t count = 0;
-    for (bool done = false;;) {
-        s->steps.clear();
-        if (!read_line(s, m, error, &done)) return false;
-        if (done) break;
-        count += s->steps.size();
-        if (count > MAX_STEPS) {
-            *error = s->file + ":" + std::to_string(s->number) + ": the script is longer than " +
-                     std::to_string(MAX_STEPS) + " steps";
-            return false;
-        }
-    }
-    s->steps.clear();
-    s->at = text_start(s->text);
-    s->number = 0;
-    return true;
-}
+// A UTF-8 byte-order mark (an editor's) at the start is passed over, as the
+// data file's reader passes over it.
+std::size_t byte_order_mark(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
 
 }  // namespace
 
@@ -216,23 +185,16 @@ bool parse_script(const std::string& text, const std::string& file, const Machin
                   std::string* error) {
     Script s;
     s.file = file;
-    s.text = text;
-    s.at = text_start(s.text);
-    for (bool done = false; !done;)
-        if (!read_line(&s, m, error, &done)) return false;
-    s.text.clear();
-    s.at = 0;
+    int number = 0;
+    for (std::size_t at = byte_order_mark(text); at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string raw = text.substr(at, std::min(end - at, MAX_LINE + 1));
+        if (!read_line(&s, m, raw, ++number, error)) return false;
+        at = end + 1;
+    }
     *out = std::move(s);
     return true;
-}
-
-bool more_steps(Script* s, const Machine& m) {
-    std::string error;
-    for (bool done = false;;) {
-        const std::size_t before = s->steps.size();
-        if (!read_line(s, m, &error, &done) || done) return false;  // a checked script has no bad line
-        if (s->steps.size() > before) return true;
-    }
 }
 
 bool load_script(const std::string& file, const Machine& m, Script* out, std::string* error) {
@@ -252,19 +214,20 @@ bool load_script(const std::string& file, const Machine& m, Script* out, std::st
         *error = file + ": cannot read the script";
         return false;
     }
-    // Read once into the script itself; its lines become steps as the replay
-    // comes to them, so the replay holds the text and one line's steps.
+    // A line at a time, so that the script's text is never held whole: a
+    // replay holds its steps.
     Script s;
     s.file = file;
-    s.text.resize(std::size_t(st.st_size));
-    in.read(s.text.data(), std::streamsize(s.text.size()));
-    s.text.resize(std::size_t(in.gcount()));
+    int number = 0;
+    for (std::string raw; std::getline(in, raw);) {
+        if (number == 0) raw.erase(0, byte_order_mark(raw));
+        if (!read_line(&s, m, raw, ++number, error)) return false;
+    }
     if (in.bad()) {
         *error = file + ": cannot read the script";
         return false;
     }
-    s.at = text_start(s.text);
-    if (!check_all(&s, m, error)) return false;
+    s.steps.shrink_to_fit();
     *out = std::move(s);
     return true;
 }

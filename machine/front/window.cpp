@@ -80,11 +80,11 @@ public:
             window_events_ = 0;
         }
         bool shown = show();
+        sleep_.pass(input_.taken());
         idle_streak_ = idle && events == 0 && !shown ? idle_streak_ + 1 : 0;
         // A program that only polls must not turn into a busy core: after a
-        // few empty checks wait briefly for host input (never for a key), and
-        // never past the moment a picture held back is due.
-        if (win_ && idle_streak_ > 3) wait_input(std::min(IDLE_WAIT_MS, ms_until_due()));
+        // few empty checks the window sleeps (never waiting for a key).
+        if (win_ && idle_streak_ > 3) wait_input(sleep_.ms(ms_until_due()));
     }
 
     void mouse_poll() override {
@@ -106,7 +106,7 @@ public:
             fetch();
             input_.motion();
             show();
-            wait_input(int(std::min<uint32_t>(end - now, uint32_t(ms_until_due()))));
+            wait_input(IdleSleep::sooner(int(end - now), ms_until_due()));
         }
     }
 
@@ -120,7 +120,7 @@ public:
     }
 
 private:
-    static constexpr int IDLE_WAIT_MS = 10;
+    static constexpr int UNTIL_INPUT = IdleSleep::UNTIL_INPUT;
 
     Machine m_;
     WindowOptions o_;
@@ -138,6 +138,7 @@ private:
     uint32_t last_show_ = 0;
     uint32_t last_fetch_ = ~0u;
     int idle_streak_ = 0;
+    IdleSleep sleep_;
     int window_events_ = 0;          // what happened to the window since the last check
     bool captured_ = false;
     bool closing_ = false;           // the window is being taken down
@@ -277,8 +278,9 @@ private:
 
     // ---- showing ------------------------------------------------------------------------
 
+    // When a picture held back is due (UNTIL_INPUT: none is).
     int ms_until_due() const {
-        if (m_.generation() == shown_gen_ && !redraw_ && !reshow_) return IDLE_WAIT_MS;
+        if (m_.generation() == shown_gen_ && !redraw_ && !reshow_) return UNTIL_INPUT;
         uint32_t since = steady_ms() - last_show_;
         return since >= uint32_t(refresh_ms_) ? 0 : int(uint32_t(refresh_ms_) - since);
     }
@@ -333,10 +335,16 @@ private:
         if (display_lost()) lost();
     }
 
+    // Sleeps until host input comes (or a host signal) or `ms` pass
+    // (UNTIL_INPUT: no limit), and takes what came.
     void wait_input(int ms) {
-        if (ms <= 0 || display_lost()) return;
+        if (ms == 0 || display_lost()) return;
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, ms)) handle(e);
+        if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && !wait_x(win_, ms)) {
+            // Off X, SDL's own wait, which a signal does not end: never long.
+            if (SDL_WaitEventTimeout(&e, ms < 0 ? IdleSleep::BRIEF_MS : ms)) handle(e);
+        }
+        while (!display_lost() && SDL_PollEvent(&e)) handle(e);
         last_fetch_ = steady_ms();  // the wait has just looked
         if (display_lost()) lost();
     }

@@ -8,7 +8,10 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include "machine/dos/dos.h"
 
 namespace front {
 
@@ -69,9 +72,27 @@ void watch_x_connection(SDL_Window* w) {
     set_io(on_x_io_error);
     set_io_exit(info.info.x11.display, on_x_io_exit, nullptr);
 }
+bool wait_x(SDL_Window* w, int ms) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    using Pending = int (*)(Display*);
+    static const auto pending = reinterpret_cast<Pending>(dlsym(RTLD_DEFAULT, "XPending"));
+    if (!pending) return false;
+    Display* d = info.info.x11.display;
+    // Events Xlib has read already (with a reply, say) would never wake the
+    // poll below; XPending also sends the requests still buffered, so the
+    // server is not left waiting for them while the window sleeps.
+    if (pending(d) > 0 || display_lost()) return true;
+    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {dos::signal_fd(), POLLIN, 0}};
+    ::poll(fds, fds[1].fd >= 0 ? 2 : 1, ms < 0 ? -1 : ms);
+    dos::drain_signal_fd();
+    return true;
+}
 #else
 void quiet_x_errors_early() {}
 void watch_x_connection(SDL_Window*) {}
+bool wait_x(SDL_Window*, int) { return false; }
 #endif
 
 }  // namespace front
