@@ -14,9 +14,10 @@ static void Banner()
     Cls();
     Color(14);
     dos::printf("Character recognition workbench closed.\n");
-    if (SaveCHRResult() == 0) {
-        // Said only when this run taught something, with where it went.
-        if (CharCount > LoadCount) {
+    const SaveReport& save = SaveCHRReport();
+    if (save.result == 0) {
+        // Said only when this run kept something, with where it went.
+        if (save.kept > 0) {
             Color(15);
             dos::printf("Taught characters are kept in %s.\n", dos::kept_at(DataFile.c_str()).c_str());
         }
@@ -26,7 +27,14 @@ static void Banner()
         dos::printf("The characters taught in this run could not be saved.\n");
         dos::printf("Writing %s failed.\n", dos::truename(DataFile.c_str()).c_str());
     }
-    if (const int n = UntaughtCount(); n > 0) {
+    if (!save.unsynced.empty()) {
+        Color(12);
+        dos::printf("The folder %s could not be synced: a power cut may still lose this save.\n",
+                    save.unsynced[0] == '/' ? save.unsynced.c_str() : dos::folder_of(dos::truename(DataFile.c_str())).c_str());
+    }
+    // Those "Ok" found no room for, and those the file had no room for when
+    // the save came (another program filled it meanwhile).
+    if (const int n = UntaughtCount() + save.left_out; n > 0) {
         Color(12);
         dos::printf("%d character%s could not be taught: the table holds %d at most.\n", n, n == 1 ? "" : "s", CHR_MAX);
     }

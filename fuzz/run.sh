@@ -18,9 +18,12 @@ for t in $targets; do
     corpus="$build/corpus/$t"
     mkdir -p "$corpus"
     log="$build/fuzz-$t.log"
+    # talm's commands print on every run: their output is closed (libFuzzer
+    # and the sanitizers keep their own).
+    case $t in png | options) quiet=-close_fd_mask=3 ;; coach) quiet=-close_fd_mask=2 ;; *) quiet= ;; esac
     if ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/fuzz_$t" "$corpus" "$root/fuzz/corpus/$t" \
         -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$build/crash-$t-" >"$log" 2>&1; then
+        -artifact_prefix="$build/crash-$t-" $quiet >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
         echo "fuzz_$t: ${seconds} s, $runs runs, no failure"
     else

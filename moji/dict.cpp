@@ -1,6 +1,7 @@
 // MOJI, dictionary half: the taught characters, nearest-neighbour matching
 // and the data file "chrdata.tal".
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -177,6 +178,7 @@ void SetCHRDataDir(const char* dir) {
 }
 
 int ReadCHRFile(const char* path, CHRLines& lines) {
+    dos::cut_save_put_back(path);
     FILE* fp = PLIO_fopen(path, "r");
     if (!fp) return 1;
     // Without a buffer of its own the stream's place on disk is the reader's.
@@ -198,6 +200,9 @@ int ReadCHRFile(const char* path, CHRLines& lines) {
 }
 
 int LoadCHR() {
+    // A save cut short in the middle of writing through to the file leaves
+    // the old bytes beside it: they are put back before anything is read.
+    dos::cut_save_put_back(DataFile.c_str());
     FILE* fp = PLIO_fopen(DataFile.c_str(), "r");
     if (!fp) return 1;
     StartReading(fp, false);
@@ -227,11 +232,15 @@ int LoadCHR() {
 
 namespace {
 
-int SaveResult = 0;
+// What the run's save did: its result, the lines it wrote, the entries the
+// table had no room for in the file as the save found it, the entries the
+// file held before its lines, why it failed (an errno) and a folder it could
+// not sync.
+SaveReport Report;
 int SaveLocked();
 
 int Saved(int result) {
-    SaveResult = result;
+    Report.result = result;
     return result;
 }
 
@@ -271,6 +280,23 @@ bool CopyTail(FILE* old, FILE* out, long mark) {
     return !std::ferror(old);
 }
 
+// The entries a load of the file would read, and whether lines added at its
+// end would be read at all (a reading stopped at its bound never reaches them).
+struct Count : CHRLines {
+    int entries = 0;
+    bool bound = false;
+    bool line(const CHRLine& l) override {
+        entries += l.entry;
+        return entries <= CHR_MAX;
+    }
+    void end(long, bool b) override { bound = b; }
+};
+
+// A save that lost its lock to another writer (the lock file removed or
+// replaced) starts over under the lock there now, a few times at most.
+constexpr int LOCK_TRIES = 4;
+bool LockLost = false;
+
 }  // namespace
 
 // The file is never changed in place: a new one is written beside it (the old
@@ -281,18 +307,31 @@ bool CopyTail(FILE* old, FILE* out, long mark) {
 // Another program may save to the same file at the same time (the other
 // machine, a second window, talm): the file is read only under the lock that
 // every writer takes, so what another saved a moment before is in the bytes
-// copied, and nothing anyone saved is lost.
+// copied, and nothing anyone saved is lost; and the room left in the table is
+// judged against the file as it is then, so no line is added past the entries
+// a load reads.
 int SaveCHR() {
     const char* path = DataFile.c_str();
+    Report = SaveReport{};
     // Nothing taught: a file there is left as it is (and so is one the host
     // cannot look at, which is never taken for a missing one).
     if (LoadCount >= CharCount && dos::file_exists(path) != 0) return Saved(0);
     if (CharCount == 0) return Saved(0);
-    const int lock = dos::lock_replace(path);
-    if (lock < 0) return Saved(1);
-    const int result = SaveLocked();
-    dos::unlock_replace(lock);
-    return Saved(result);
+    for (int tries = 1;; ++tries) {
+        const int lock = dos::lock_replace(path);
+        if (lock < 0) {
+            Report.error = errno;
+            Report.lock_failed = true;
+            return Saved(1);
+        }
+        LockLost = false;
+        Report.left_out = Report.kept = Report.before = 0;
+        const int result = SaveLocked();
+        if (result != 0 && Report.error == 0) Report.error = errno;
+        dos::unlock_replace(lock);
+        if (result == 0 || !LockLost || tries == LOCK_TRIES) return Saved(result);
+        Report.error = 0;
+    }
 }
 
 namespace {
@@ -306,31 +345,51 @@ int SaveLocked() {
     const bool exists = there == 1;
     const int from = exists ? LoadCount : 0;
     if (from >= CharCount) return 0;
+    // What fits in the table as the file is now: another program may have
+    // saved since this one loaded.
+    Count count;
+    if (exists && ReadCHRFile(DataFile.c_str(), count) != 0) return 1;
+    const int room = count.bound ? 0 : std::max(0, CHR_MAX - count.entries);
+    const int to = std::min(CharCount, from + room);
+    Report.before = count.entries;
+    Report.left_out = CharCount - to;
+    if (from >= to) return 0;
     // A file that is there but cannot be read is kept, not replaced by the
     // lines of this run alone.
     FILE* old = nullptr;
     if (exists && !(old = PLIO_fopen(DataFile.c_str(), "rb"))) return 1;
     FILE* out = dos::freplace_open(DataFile.c_str(), "w");
     if (!out) {
+        Report.error = errno;
         if (old) std::fclose(old);
         return 1;
     }
     long mark = -1;
     bool ok = true;
     if (old) ok = dos::setmode(out, true) == 0 && CopyHead(old, out, &mark) && dos::setmode(out, false) == 0;
-    for (int i = from; i < CharCount && ok; ++i) ok = CHR[i]->fOut(out) == 0;
+    for (int i = from; i < to && ok; ++i) ok = CHR[i]->fOut(out) == 0;
     if (ok && mark >= 0) ok = dos::setmode(out, true) == 0 && CopyTail(old, out, mark);
+    if (!ok) Report.error = errno;
     if (old) std::fclose(old);
     if (!ok) {
         dos::freplace_abort(out);
         return 1;
     }
-    return dos::freplace_close(out) == 0 ? 0 : 1;
+    if (dos::freplace_close(out) != 0) {
+        Report.error = errno;
+        LockLost = errno == ESTALE;
+        return 1;
+    }
+    Report.kept = to - from;
+    Report.unsynced = dos::replace_unsynced();
+    return 0;
 }
 
 }  // namespace
 
-int SaveCHRResult() { return SaveResult; }
+const SaveReport& SaveCHRReport() { return Report; }
+
+int SaveCHRResult() { return Report.result; }
 
 int matching(const int16_t* data) {
     const int index = TableNearest(data);
@@ -350,7 +409,7 @@ void MOJI_Reset() {
     for (int i = 0; i < CHR_MAX; ++i) FreeSlot(i);
     CharCount = 0;
     LoadCount = 0;
-    SaveResult = 0;
+    Report = SaveReport{};
     DataFile = DATA_NAME;
     CHR_COLOR = 15;
 }

@@ -55,6 +55,21 @@ int LoadCHR();
 int SaveCHR();
 // What the run's SaveCHR returned (0 while it has not run).
 int SaveCHRResult();
+// What it did: the lines it wrote; the entries taught that the table had no
+// room for in the file as the save found it under the lock (another program
+// may have saved meanwhile), which were not written; the entries the file held
+// before its lines; on a failure, why (an errno: ETIMEDOUT for a lock held
+// too long); and a folder it could not sync after its file was in place.
+struct SaveReport {
+    int result = 0;
+    int kept = 0;
+    int left_out = 0;
+    int before = 0;
+    int error = 0;
+    bool lock_failed = false;  // the error is the lock's
+    std::string unsynced;
+};
+const SaveReport& SaveCHRReport();
 // The data file read as LoadCHR reads it (the same lines, the same rules),
 // for a reader that must also know where each line lies on disk: LoadCHR
 // stops after CHR_MAX entries, a caller of ReadCHRFile decides for itself.

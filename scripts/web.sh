@@ -32,7 +32,7 @@ out="$root/out/web"
 emcmake cmake -S "$root" -B "$build" -DTALM_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 jobs=$("$root/scripts/jobs.sh")
 mkdir -p "$out"
-cp "$root/web/index.html" "$root/web/talm.js" "$root/web/coach.js" "$root/web/talm.css" "$out/"
+cp "$root/web/index.html" "$root/web/talm.js" "$root/web/coach.js" "$root/web/view.js" "$root/web/talm.css" "$out/"
 for m in ocrat ocr98; do
     sed "s/@MACHINE@/$m/g" "$root/web/machine.html" >"$out/$m.html"
     rm -f "$out/$m.js" "$out/$m.wasm"

@@ -35,11 +35,14 @@ int Add(const Args& a) {
         Complain(error);
         return BAD_INPUT;
     }
-    int added = 0, copies = 0, no_room = 0;
+    int added = 0, copies = 0, outside = 0, no_room = 0;
     for (const DataFile& d : others)
         for (int line : d.entries) {
             const CharData& e = d.lines[std::size_t(line)].data;
-            if (Taught(e))
+            // Only what "Ok" can teach: the grid's characters, ! to ~.
+            if (e.Char() < 0x21 || e.Char() > 0x7E)
+                ++outside;
+            else if (Taught(e))
                 ++copies;
             else if (CharRegister(char(e.Char()), e.features()) == 0)
                 ++added;
@@ -50,7 +53,11 @@ int Add(const Args& a) {
         Complain(error);
         return BAD_INPUT;
     }
-    std::printf("added %d, skipped %d as copies, left out %d for room\n", added, copies, no_room);
+    // What another program's save left no room for by the time of this one.
+    const int late = added ? SaveCHRReport().left_out : 0;
+    std::printf("added %d, skipped %d as copies, left out %d for room", added - late, copies, no_room + late);
+    if (outside) std::printf(", skipped %d outside the grid's characters", outside);
+    std::printf("\n");
     return 0;
 }
 

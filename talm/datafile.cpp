@@ -151,9 +151,28 @@ bool LoadTableOrNone(const std::string& path, std::string* error) {
     return true;
 }
 
+std::string LockError(const std::string& path, int err) {
+    const std::string lock = dos::lock_name(path.c_str());
+    if (err == ETIMEDOUT)
+        return lock + ": another program held the data file's lock for " + std::to_string(dos::LOCK_WAIT_MS / 1000) +
+               " seconds";
+    if (err == EINVAL) return lock + ": cannot take the data file's lock (the lock file is not a regular file)";
+    return lock + ": cannot take the data file's lock (" + std::strerror(err) + ")";
+}
+
 bool SaveTable(const std::string& path, std::string* error) {
-    if (SaveCHR() == 0) return true;
-    *error = path + ": cannot write the data file; it is unchanged";
+    if (SaveCHR() == 0) {
+        const SaveReport& r = SaveCHRReport();
+        if (!r.unsynced.empty())
+            Complain(r.unsynced + ": cannot sync the folder after writing " + path + "; a power cut may still lose it");
+        return true;
+    }
+    const SaveReport& r = SaveCHRReport();
+    if (r.lock_failed && (r.error == ETIMEDOUT || r.error == EINVAL))
+        *error = LockError(path, r.error) + "; the data file is unchanged";
+    else
+        *error = path + ": cannot write the data file" + (r.error ? std::string(" (") + std::strerror(r.error) + ")" : "") +
+                 "; it is unchanged";
     return false;
 }
 

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "machine/dos/dos.h"
@@ -24,17 +26,20 @@ std::string OwnFile() {
 
 }  // namespace
 
-std::string DefaultData() {
+bool DefaultData(std::string* data, std::string* error) {
     const std::string here = "chrdata.tal";
+    *data = here;
     struct stat st;
-    if (::lstat(here.c_str(), &st) == 0) return here;
-    std::string self = OwnFile();
-    if (self.empty()) return here;
+    if (::lstat(here.c_str(), &st) == 0) return true;
+    const std::string self = OwnFile();
+    if (self.empty() || dos::folder_writable(self.c_str())) return true;
     // The boards' own rule, the folder made if missing: teach and add may
-    // make the file there before any board has run.
-    const std::string given = dos::path_for_user(self.data());
-    if (given == self) return here;
-    return dos::beside(given, "chrdata.tal");
+    // make the file there before any board has run. Where it cannot be made
+    // the boards cannot save, and talm writes nowhere else either.
+    std::string folder;
+    if (!dos::make_user_folder(&folder, error)) return false;
+    *data = folder + "/" + here;
+    return true;
 }
 
 }  // namespace talm

@@ -135,10 +135,13 @@ int Run(const Command& c, int argc, char** argv) {
             return BadUse(std::string("unknown option '") + w + "' for " + c.name);
         }
     }
-    if (a.data.empty()) a.data = talm::DefaultData();
     const int n = int(a.words.size());
     if (n < c.min_words) return BadUse(std::string(c.name) + ": missing argument");
     if (c.max_words >= 0 && n > c.max_words) return BadUse(std::string(c.name) + ": unexpected argument '" + a.words[std::size_t(c.max_words)] + "'");
+    if (std::string error; a.data.empty() && !talm::DefaultData(&a.data, &error)) {
+        talm::Complain(error);
+        return talm::BAD_INPUT;
+    }
     return c.run(a);
 }
 

@@ -69,7 +69,9 @@ bool Replace(const DataFile& d, const std::set<int>& gone, std::string* error) {
         return false;
     }
     if (dos::freplace_close(out) != 0) {
-        *error = path + ": cannot write the new file (" + std::strerror(errno) + "); the data file is unchanged";
+        const int e = errno;  // ESTALE: the caller starts over
+        *error = path + ": cannot write the new file (" + std::strerror(e) + "); the data file is unchanged";
+        errno = e;
         return false;
     }
     return true;
@@ -105,22 +107,31 @@ int Remove(const Args& a) {
         Complain(OpenError(a.data, "data file"));
         return BAD_INPUT;
     }
-    const int lock = dos::lock_replace(a.data.c_str());
-    if (lock < 0) {
-        Complain(a.data + (errno == ETIMEDOUT ? ": another program held the data file's lock for 10 seconds"
-                                              : ": cannot lock the data file (" + std::string(std::strerror(errno)) + ")") +
-                 "; nothing removed");
-        return BAD_INPUT;
-    }
     DataFile d;
     std::set<int> gone;  // indexes into d.lines
     std::string error;
-    const bool ok = RemoveLocked(a, &d, &gone, &error);
-    dos::unlock_replace(lock);
+    bool ok = false;
+    // A lock lost to another writer (its file removed or replaced) is taken
+    // again and the file read afresh, a few times at most.
+    for (int tries = 0; tries < 4; ++tries) {
+        const int lock = dos::lock_replace(a.data.c_str());
+        if (lock < 0) {
+            Complain(LockError(a.data, errno) + "; nothing removed");
+            return BAD_INPUT;
+        }
+        d = DataFile{};
+        gone.clear();
+        ok = RemoveLocked(a, &d, &gone, &error);
+        const bool lost = !ok && errno == ESTALE;
+        dos::unlock_replace(lock);
+        if (!lost) break;
+    }
     if (!ok) {
         Complain(error);
         return BAD_INPUT;
     }
+    if (const std::string folder = dos::replace_unsynced(); !folder.empty())
+        Complain(folder + ": cannot sync the folder after writing " + a.data + "; a power cut may still lose it");
     for (std::size_t e = 0; e < d.entries.size(); ++e)
         if (gone.count(d.entries[e]))
             std::printf("removed %zu\t%c\n", e + 1, char(d.lines[std::size_t(d.entries[e])].data.Char()));

@@ -59,13 +59,18 @@ std::string OpenError(const std::string& path, const char* what);
 // The same, or an empty table when the file is not there yet.
 bool LoadTableOrNone(const std::string& path, std::string* error);
 // Saves what was taught since the load as the boards do; false with a reason.
+// What the file had no room for is in SaveCHRReport().left_out.
 bool SaveTable(const std::string& path, std::string* error);
+// Why the data file's lock could not be had (errno err), naming the lock file.
+std::string LockError(const std::string& path, int err);
 
 // The data file when --data is not given: chrdata.tal in the current folder
 // when there is one there; else, for a talm installed where the user cannot
 // write, the file the installed boards keep in the user's data folder (the
-// folder made if missing); else chrdata.tal in the current folder.
-std::string DefaultData();
+// folder made if missing); else chrdata.tal in the current folder. False,
+// with the reason in *error, for an installed talm whose user's data folder
+// cannot be made: the boards could not save there either.
+bool DefaultData(std::string* data, std::string* error);
 
 int List(const Args& a);
 int Remove(const Args& a);

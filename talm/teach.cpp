@@ -91,15 +91,24 @@ int Teach(const Args& a) {
                  " more would pass the " + std::to_string(CHR_MAX) + " the table holds; nothing taught");
         return BAD_INPUT;
     }
-    const int first = CharCount;
     for (const Taught& t : taught) CharRegister(ch[0], t.f);
     if (!SaveTable(a.data, &error)) {
         Complain(error);
         return BAD_INPUT;
     }
-    for (std::size_t k = 0; k < taught.size(); ++k) {
-        PrintEntry(first + int(k) + 1, ch[0], taught[k].f);
-        SayWhenNeverRead(first + int(k), a.words[k + 1]);
+    // Another program may have saved since the load: the numbers are those
+    // the entries have in the file, and what found no room there is told.
+    const SaveReport& save = SaveCHRReport();
+    const int saved = int(taught.size()) - save.left_out;
+    const int first = save.before + save.kept - saved;
+    for (int k = 0; k < saved; ++k) {
+        PrintEntry(first + k + 1, ch[0], taught[std::size_t(k)].f);
+        SayWhenNeverRead(LoadCount + k, a.words[std::size_t(k) + 1]);
+    }
+    if (int(taught.size()) > saved) {
+        Complain(a.data + ": another program filled the table meanwhile; " + std::to_string(int(taught.size()) - saved) +
+                 " not taught");
+        return BAD_INPUT;
     }
     return 0;
 }

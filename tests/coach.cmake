@@ -20,6 +20,12 @@ foreach(machine ocrat ocr98)
                    $<TARGET_FILE:${machine}> $<TARGET_FILE:talm> coach_tabs)
   set_tests_properties(web_${machine}_coach_tabs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
                        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # Its "Remove" beside the program running on a loaded file, then "Match".
+  add_test(NAME web_${machine}_coach_match
+           COMMAND ${TALM_COACH_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/coach_test.py ${CMAKE_SOURCE_DIR}/out/web ${machine}
+                   $<TARGET_FILE:${machine}> $<TARGET_FILE:talm> coach_match)
+  set_tests_properties(web_${machine}_coach_match PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endforeach()
 
 # check against matching itself, in one process.

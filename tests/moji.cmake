@@ -5,7 +5,7 @@
 foreach(part feature dict nearest fast)
   add_executable(moji_${part}_test ${CMAKE_CURRENT_LIST_DIR}/moji_${part}_test.cpp)
   target_link_libraries(moji_${part}_test PRIVATE moji_at GTest::gtest_main)
-  gtest_discover_tests(moji_${part}_test TEST_PREFIX "moji.")
+  gtest_discover_tests(moji_${part}_test TEST_PREFIX "moji." PROPERTIES TIMEOUT 120)
 endforeach()
 
 # Saving cut short at every size the new file passes through.

@@ -4,9 +4,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -504,6 +507,63 @@ TEST_F(Dict, SaveKeepsTheFilesPermissions) {
     EXPECT_EQ(fs::status(file()).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// Another program saved between this one's load and its save: the room is
+// what the file has left then, what fits is written, the rest counted.
+TEST_F(Dict, SaveJudgesTheRoomAgainstTheFileAsItIsThen) {
+    const struct {
+        int loaded, others, taught, kept;
+    } cases[] = {{1023, 1, 1, 0}, {1022, 1, 2, 1}, {1020, 3, 3, 1}, {1000, 5, 3, 3}, {1024, 0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        MOJI_Reset();
+        SetCHRDataDir(dir.c_str());
+        std::string lines;
+        for (int i = 0; i < c.loaded; ++i) lines += T_LINE;
+        Write(lines);
+        ASSERT_EQ(LoadCHR(), 0);
+        for (int i = 0; i < c.others; ++i) lines += N_LINE;
+        Write(lines);
+        for (int i = 0; i < c.taught; ++i) Teach('x', Filled(int16_t(i)));
+        EXPECT_EQ(SaveCHR(), 0);
+        EXPECT_EQ(SaveCHRReport().kept, c.kept);
+        EXPECT_EQ(SaveCHRReport().left_out, c.taught - c.kept);
+        const std::string after = Bytes();
+        EXPECT_EQ(after.compare(0, lines.size(), lines), 0);
+        EXPECT_EQ(long(std::count(after.begin(), after.end(), '\n')), long(c.loaded + c.others + c.kept));
+    }
+}
+
+// A path only just short enough for the host (4,084 to 4,095 characters)
+// saves as it opens: the new file, the lock and the copy beside it are named
+// in its folder, not by paths longer than the host takes.
+TEST_F(Dict, APathThatOpensAlsoSavesWhateverItsLength) {
+    for (std::size_t length : {4084u, 4090u, 4095u}) {
+        SCOPED_TRACE(length);
+        const std::size_t folder = length - std::strlen("/chrdata.tal");
+        std::string deep = dir.string() + "/" + std::to_string(length);
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+        while (deep.size() < folder) {
+            const std::size_t left = folder - deep.size();
+            const std::size_t part = left > 201 ? (left - 201 >= 2 ? 200 : 150) : left - 1;
+            deep += "/" + std::string(part, char('a' + deep.size() % 26));
+            ASSERT_EQ(mkdir(deep.c_str(), 0755), 0) << std::strerror(errno);
+        }
+        ASSERT_EQ(deep.size() + std::strlen("/chrdata.tal"), length);
+        for (int run = 0; run < 2; ++run) {
+            MOJI_Reset();
+            SetCHRDataDir(deep.c_str());
+            EXPECT_EQ(LoadCHR(), run == 0 ? 1 : 0);
+            EXPECT_EQ(CharCount, run);
+            Teach('N', Filled(int16_t(run)));
+            EXPECT_EQ(SaveCHR(), 0);
+        }
+        MOJI_Reset();
+        SetCHRDataDir(deep.c_str());
+        EXPECT_EQ(LoadCHR(), 0);
+        EXPECT_EQ(CharCount, 2);
+    }
+}
+
 TEST_F(Dict, LoadOfAFifoOrDeviceNeverWaits) {
     ASSERT_EQ(mkfifo(file().c_str(), 0644), 0);
     EXPECT_EQ(LoadCHR(), 1);
@@ -538,6 +598,11 @@ TEST_F(Dict, LoadOfManyLinesAndOfAHugeFileStopsInTime) {
     ASSERT_EQ(LoadCHR(), 0);
     EXPECT_EQ(CharCount, 0);
     Teach('N', Filled(1));
+    const uintmax_t size = fs::file_size(file());
     ASSERT_EQ(SaveCHR(), 0);  // the unread lines stay in the file
-    EXPECT_GT(fs::file_size(file()), uintmax_t(20) << 20);
+    // A line after them would never be read: it is not written, and it is
+    // counted as having no room rather than called kept.
+    EXPECT_EQ(fs::file_size(file()), size);
+    EXPECT_EQ(SaveCHRReport().kept, 0);
+    EXPECT_EQ(SaveCHRReport().left_out, 1);
 }

@@ -27,11 +27,13 @@ std::string Read(const fs::path& p) {
     return s.str();
 }
 
-// Files beside the data file (its lock file stays there for the next save).
+// Files beside the data file (its lock file stays there for the next save,
+// and its second name when it has one).
 int Strays(const fs::path& dir) {
     int n = 0;
     for (const auto& e : fs::directory_iterator(dir))
-        n += e.path().filename() != "chrdata.tal" && e.path().filename() != "chrdata.tal.lock";
+        n += e.path().filename() != "chrdata.tal" && e.path().filename() != "chrdata.tal.lock" &&
+             e.path().filename() != "second.tal";
     return n;
 }
 
@@ -59,14 +61,17 @@ struct Tally {
     long tried = 0, changed = 0, saved = 0;
 };
 
-// `before` is the file's content, or null for no file at all.
-void CutEverywhere(const char* before, Tally* t) {
+// `before` is the file's content, or null for no file at all; `linked`: the
+// file has a second name (a hard link), which must see the same bytes.
+void CutEverywhere(const char* before, Tally* t, bool linked = false) {
     char tmpl[] = "/tmp/moji_cut_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, file = dir / "chrdata.tal";
     auto reset = [&] {
         fs::remove(file);
+        fs::remove(dir / "second.tal");
         if (before) std::ofstream(file, std::ios::binary) << before;
+        if (before && linked) fs::create_hard_link(file, dir / "second.tal");
     };
     reset();
     ASSERT_EQ(SaveCutAt(dir, 1L << 30), 0);
@@ -85,6 +90,9 @@ void CutEverywhere(const char* before, Tally* t) {
             ADD_FAILURE() << "limit " << limit << ": a failed save changed the file";
         }
         EXPECT_EQ(Strays(dir), 0) << "limit " << limit << ": a new file was left beside";
+        if (linked && fs::exists(file)) {
+            EXPECT_EQ(Read(dir / "second.tal"), Read(file)) << "limit " << limit << ": the names differ";
+        }
     }
     EXPECT_EQ(t->saved, 1) << "only the whole size saves";
     fs::remove_all(dir);
@@ -98,12 +106,13 @@ TEST(SaveCut, NoCutEverChangesTheFile) {
         a + "\r\n\x1A" + "after\r\n",     // an end-of-file mark with bytes after it
     };
     Tally total;
-    for (const std::string& c : cases) {
-        Tally t;
-        CutEverywhere(c.c_str(), &t);
-        total.tried += t.tried;
-        total.changed += t.changed;
-    }
+    for (bool linked : {false, true})
+        for (const std::string& c : cases) {
+            Tally t;
+            CutEverywhere(c.c_str(), &t, linked);
+            total.tried += t.tried;
+            total.changed += t.changed;
+        }
     Tally fresh;
     CutEverywhere(nullptr, &fresh);  // no file before: never a half-made one
     total.tried += fresh.tried;
@@ -111,6 +120,35 @@ TEST(SaveCut, NoCutEverChangesTheFile) {
     std::printf("save cut at %ld positions, %ld files changed\n", total.tried, total.changed);
     RecordProperty("cut_positions", int(total.tried));
     EXPECT_EQ(total.changed, 0);
+}
+
+// A file with a second name is written through in place, its old bytes kept
+// beside it (chrdata.tal.saving) until the new ones are on the disk. A cut at
+// any byte of that writing leaves the new bytes over the old up to there: the
+// next load puts the old file back, under both names, and drops the copy.
+TEST(SaveCut, ACutWhileWritingThroughIsPutBackAtTheNextLoad) {
+    const std::string a = "a\t1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26\r\n";
+    const std::string old = a + a + "\x1A" + "after\r\n";
+    const std::string fresh = a + a + "x\t1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n\x1A" + "after\r\n";
+    char tmpl[] = "/tmp/moji_through_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl, file = dir / "chrdata.tal", second = dir / "second.tal";
+    for (std::size_t cut = 0; cut <= fresh.size(); ++cut) {
+        fs::remove(file);
+        fs::remove(second);
+        const std::string torn = fresh.substr(0, cut) + (cut < old.size() ? old.substr(cut) : "");
+        std::ofstream(file, std::ios::binary) << torn;
+        fs::create_hard_link(file, second);
+        std::ofstream(dir / "chrdata.tal.saving", std::ios::binary) << old;
+        MOJI_Reset();
+        SetCHRDataDir(dir.c_str());
+        ASSERT_EQ(LoadCHR(), 0);
+        EXPECT_EQ(CharCount, 2) << "cut at " << cut;
+        EXPECT_EQ(Read(file), old) << "cut at " << cut;
+        EXPECT_EQ(Read(second), old) << "cut at " << cut;
+        EXPECT_EQ(Strays(dir), 0) << "cut at " << cut;
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

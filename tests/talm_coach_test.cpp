@@ -338,6 +338,21 @@ TEST(TalmAdd, NewEntriesFollowTheOldBytesCopiesAndWhatHasNoRoomLeftOut) {
     EXPECT_EQ(Entry('e', 5) + Entry('c', 3), e2e::read_file(dir + "/new.tal"));
 }
 
+// Entries under characters "Ok" cannot teach (a space, a TAB, a control
+// character, a byte past ASCII), which a file from elsewhere may hold, are
+// skipped and counted; the rest are added.
+TEST(TalmAdd, EntriesOutsideTheGridsCharactersAreSkippedAndCounted) {
+    const std::string dir = e2e::fresh_dir("talm-add-grid");
+    e2e::write_file(dir + "/chrdata.tal", Entry('a', 1));
+    std::string odd;
+    for (char c : {' ', '\t', '\x01', '\xFF'}) odd += Entry(c, 4);
+    e2e::write_file(dir + "/odd.tal", odd + Entry('g', 6) + Entry('~', 7) + Entry('!', 8));
+    const Output r = Talm(dir, "add odd.tal");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("added 3, skipped 0 as copies, left out 0 for room, skipped 4 outside the grid's characters\n", r.out);
+    EXPECT_EQ(Entry('a', 1) + Entry('g', 6) + Entry('~', 7) + Entry('!', 8), e2e::read_file(dir + "/chrdata.tal"));
+}
+
 // ---- bad input ------------------------------------------------------------
 
 TEST(TalmCoach, BadInputIsOneLineAndStatus1BadUseIsUsageAndStatus2NothingWritten) {

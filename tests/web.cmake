@@ -7,7 +7,7 @@ if(NOT TALM_WEB_PYTHON)
 endif()
 set(talm_web_dir ${CMAKE_SOURCE_DIR}/out/web)
 foreach(machine ocrat ocr98)
-  foreach(case start locked teach sound break bad_input load fit touch tabs)
+  foreach(case start locked teach sound break bad_input load fit touch tabs zoom pad smooth layout)
     add_test(NAME web_${machine}_${case}
              COMMAND ${TALM_WEB_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/web_test.py ${case} ${talm_web_dir} ${machine}
                      $<TARGET_FILE:${machine}>)

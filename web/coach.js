@@ -128,9 +128,23 @@ window.talmCoach = (function () {
       } else {
         note = 'chrdata.tal was changed in another tab: entry ' + entry + ' is not removed; here is its check again.';
       }
-      await release();
+      const stored = await release();
       release = null;
+      // The program running beside the panel read the file as it started.
+      // Started again on the file as it is now, as after a Load, when nothing
+      // that reached it in this run could have been taught; else it reads
+      // with the entry until its next start, and its own save (which adds
+      // to the file as it is then) keeps the entry removed.
+      const running = window.Module.talmFrames > 0 && !window.Module.talmEnded;
+      if (!note && running && stored && !window.Module.talmPressed) {
+        sessionStorage.setItem('talmLoaded', '1');  // its check again beside it
+        location.reload();
+        return;
+      }
       await show();
+      if (!note && running)
+        note = 'Entry ' + entry + ' is removed from chrdata.tal; the program running beside this panel reads ' +
+               'with it until it starts again, and its own save keeps it removed.';
       if (note) $('coach').insertBefore(el('p', note, 'note'), $('coach').children[1]);
     } catch (e) {
       say('The entry could not be removed: ' + e.message);

@@ -10,7 +10,11 @@
   // The file the page held before a "Load", offered until the next save.
   const before = dir + '/chrdata.before';
   const $ = id => document.getElementById(id);
-  const status = text => { $('status').textContent = text; };
+  // The status line says what holds now: the last thing that happened, or
+  // else what holds all the visit (storage refused); each new step of the
+  // person's starts it afresh.
+  let standing = '';
+  const status = text => { $('status').textContent = text || standing; };
   // Machine settings the page's address may give (ocrat.html?TALM_MOUSE=nec);
   // none of them names a file.
   const settings = ['TALM_MOUSE', 'TALM_MOUSE_CAPTURE', 'TALM_SCALE'];
@@ -152,7 +156,10 @@
       done = true;
       storage = ok;
       Module.talmStorage = ok;
-      if (!ok) status('This browser refuses storage (private mode?): Talm runs, but what you teach is not kept.');
+      if (!ok) {
+        standing = 'This browser refuses storage (private mode?): Talm runs, but what you teach is not kept.';
+        status('');
+      }
       Module.removeRunDependency('storage');
       // A file was just loaded: how well it reads, beside the program.
       if (sessionStorage.getItem('talmLoaded')) {
@@ -173,44 +180,15 @@
   }
 
   function ended(what) {
-    $('screen').style.display = 'none';
+    $('view').hidden = true;
+    $('hint').hidden = true;
     $('ask').hidden = true;
-    if (what) status(what);
+    status(what);
     $('again').hidden = false;
     $('again').focus();
     Module.talmEnded = true;
     if (window.talmCoach) talmCoach.show();
   }
-
-  // The canvas at the largest whole factor that fits the room below the
-  // header (each pixel a square, crisp), and on a screen smaller than the
-  // machine's scaled down to fit it whole. TALM_SCALE asks for a factor, as
-  // far as it fits.
-  let size = null;
-  function fit() {
-    if (!size) return;
-    const [w, h, set] = size;
-    const c = $('screen');
-    // Measured with the canvas out of the way: a canvas wider than the
-    // screen would widen the page it is measured in.
-    c.style.width = c.style.height = '0px';
-    const top = c.getBoundingClientRect().top + scrollY;
-    const room = Math.min((document.documentElement.clientWidth - 8) / w, (innerHeight - top - 4) / h);
-    const whole = Math.floor(room);
-    const s = set && set <= room ? set : whole >= 1 ? whole : room;
-    c.style.width = w * s + 'px';
-    c.style.height = h * s + 'px';
-    Module.talmFit = s;
-  }
-  // Once more at the next frame: a turned screen may report its new size
-  // only after the event.
-  const refit = () => { fit(); requestAnimationFrame(fit); };
-  addEventListener('resize', refit);
-  addEventListener('orientationchange', refit);
-  if (window.visualViewport) visualViewport.addEventListener('resize', refit);
-  // What appears above the canvas (a status line, a question) moves it.
-  new MutationObserver(fit).observe(document.body, {subtree: true, childList: true, attributes: true,
-                                                     attributeFilter: ['hidden']});
 
   window.Module = {
     thisProgram: dir + '/' + machine,  // the data file lives beside the program
@@ -219,99 +197,30 @@
     stderr: put,
     talmLock: lockForSave,
     talmUnlock: unlockAfterSave,
-    talmShown: (w, h, scale) => { size = [w, h, scale]; fit(); $('screen').focus(); },
+    talmShown: (w, h, scale) => {
+      hint();
+      $('hint').hidden = false;
+      talmView.shown(w, h, scale);
+      $('screen').focus();
+    },
+    talmDrawn: image => talmView.drawn(image),
     onExit: status => ended(status ? 'The program ended with status ' + status + '.' : ''),
     onAbort: what => ended('The machine stopped: ' + what),
   };
 
+  // The mouse hint stands only while the program runs.
   const screen = $('screen');
-  if (new URLSearchParams(location.search).get('TALM_MOUSE_CAPTURE') === 'seamless')
-    $('hint').textContent = 'The pointer follows your mouse.';
-  screen.addEventListener('contextmenu', e => e.preventDefault());
-
-  // Fingers and pens: a contact is the left button pressed where it touches,
-  // held while it moves, let go when it lifts; a pen's barrel button or its
-  // eraser end is the right button (the rubber); two fingers down together
-  // are both buttons (a stroke rubbed out). Absolute, whatever the capture:
-  // a contact takes no pointer lock. The first finger waits a moment for a
-  // second one before it presses.
-  const contacts = new Map();  // pointerId: {x, y}
-  let pen = 0, together = null, spent = false;
-  const TOGETHER_MS = 60;
-  const place = e => {
-    const r = screen.getBoundingClientRect();
-    return [Math.floor((e.clientX - r.left) * screen.width / r.width),
-            Math.floor((e.clientY - r.top) * screen.height / r.height)];
-  };
-  // The pointer is where the first contact is; the others only press.
-  let primary = null;
-  function report(buttons) {
-    const at = contacts.get(primary);
-    if (at && Module._talm_contact) Module._talm_contact(at[0], at[1], buttons);
-  }
-  // Once a finger of two has lifted, the rest draws nothing until all are up.
-  function fingers() {
-    if (together || spent) return 0;
-    return contacts.size >= 2 ? 3 : contacts.size === 1 ? 1 : 0;
-  }
-  // The press is where the first finger came down, even when it has moved
-  // on by the time it is known whether a second one follows.
-  let downAt = null;
-  const pressNow = () => {
-    if (!together) return;
-    clearTimeout(together);
-    together = null;
-    if (contacts.has(primary) && downAt && Module._talm_contact) Module._talm_contact(downAt[0], downAt[1], fingers());
-  };
-  screen.addEventListener('pointerdown', e => {
-    if (e.pointerType === 'mouse') return;
-    e.preventDefault();  // no mouse events after it, no pointer lock
-    screen.focus();
-    try { screen.setPointerCapture(e.pointerId); } catch (err) {}
-    contacts.set(e.pointerId, place(e));
-    if (contacts.size === 1) primary = e.pointerId;
-    if (e.pointerType === 'pen') {
-      pen = e.buttons & (2 | 32) ? 2 : 1;
-      report(pen);
-    } else if (contacts.size === 1) {
-      spent = false;
-      downAt = place(e);
-      together = setTimeout(pressNow, TOGETHER_MS);
-      report(0);
-    } else {
-      pressNow();
-    }
-  });
-  screen.addEventListener('pointermove', e => {
-    if (e.pointerType === 'mouse' || !contacts.has(e.pointerId)) return;
-    e.preventDefault();
-    contacts.set(e.pointerId, place(e));
-    if (e.pointerType === 'pen') {
-      report(pen);
-    } else {
-      pressNow();
-      report(fingers());
-    }
-  });
-  const lifted = e => {
-    if (e.pointerType === 'mouse' || !contacts.has(e.pointerId)) return;
-    e.preventDefault();
-    contacts.set(e.pointerId, place(e));
-    pressNow();
-    report(0);  // every button lets go when a contact lifts
-    contacts.delete(e.pointerId);
-    if (e.pointerId === primary) primary = null;
-    pen = 0;
-    spent = contacts.size > 0;
-  };
-  screen.addEventListener('pointerup', lifted);
-  screen.addEventListener('pointercancel', lifted);
-  document.addEventListener('pointerlockchange', () => {
-    if (!document.pointerLockElement && $('hint').textContent.startsWith('The pointer')) return;
-    $('hint').textContent = document.pointerLockElement === screen
-      ? 'Escape or a middle click gives the mouse back.'
+  const seamless = new URLSearchParams(location.search).get('TALM_MOUSE_CAPTURE') === 'seamless';
+  const hint = () => {
+    $('hint').textContent = seamless ? 'The pointer follows your mouse.'
+      : document.pointerLockElement === screen ? 'Escape or a middle click gives the mouse back.'
       : 'Click the screen to take the mouse.';
-  });
+  };
+  document.addEventListener('pointerlockchange', hint);
+  // Whether a button or a key has reached the program in this run: until
+  // then, nothing taught in it would be lost if it started again.
+  screen.addEventListener('mousedown', () => { Module.talmPressed = true; });
+  screen.addEventListener('keydown', () => { Module.talmPressed = true; });
 
   const exists = path => { try { Module.FS.stat(path); return true; } catch (e) { return false; } };
   function forgetBefore() {
@@ -334,8 +243,8 @@
     a.click();
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   }
-  $('download').onclick = () => offer(data, 'Nothing is saved yet: "Exit" writes chrdata.tal.');
-  $('download-old').onclick = () => offer(before, 'The file from before the load is gone.');
+  $('download').onclick = () => { status(''); offer(data, 'Nothing is saved yet: "Exit" writes chrdata.tal.'); };
+  $('download-old').onclick = () => { status(''); offer(before, 'The file from before the load is gone.'); };
 
   // A loaded file is read as the engine reads it: one with no entry is
   // refused, nothing changed; otherwise its entries are added after what the
@@ -351,6 +260,8 @@
     const f = e.target.files[0];
     e.target.value = '';
     if (!f) return;
+    status('');
+    $('loadask').hidden = true;
     if (!storage) {
       status('This browser refuses storage, so a loaded file cannot be kept for the next start.');
       return;
@@ -377,6 +288,7 @@
   };
   async function load(add) {
     $('loadask').hidden = true;
+    status('');
     const tmp = '/tmp/chrdata.loaded';
     const FS = Module.FS;
     const release = await take();
@@ -419,6 +331,7 @@
   $('replace').onclick = () => load(false);
   $('keep').onclick = () => {
     $('loadask').hidden = true;
+    status('');
     try { Module.FS.unlink('/tmp/chrdata.loaded'); } catch (e) {}
   };
   const said = sessionStorage.getItem('talmLeftOut');

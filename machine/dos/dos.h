@@ -146,25 +146,46 @@ std::string beside(const std::string& file, const std::string& name);
 
 // One writer at a time. Whoever replaces a file takes this lock first (on a
 // lock file beside it, NAME.lock, left there for the next one), then reads the
-// file as it is now, writes the new one and renames it over, then lets go; the
-// kernel lets go for a program that dies. A lock another program holds is
-// waited for, at most LOCK_WAIT_MS; -1 then (errno ETIMEDOUT), or when the lock
-// file cannot be made. In a web page the page's lock across its tabs is taken
+// file as it is now, writes the new one and puts it in place, then lets go;
+// the kernel lets go for a program that dies. The lock file is opened as the
+// data file is: a regular file or nothing, never waiting in the open (another
+// kind of file there is a failed lock, errno EINVAL). A lock another program
+// holds is waited for, at most LOCK_WAIT_MS; -1 then (errno ETIMEDOUT), or
+// when the lock file cannot be made. Once had, the lock file is checked to be
+// the one at its name, and taken again if it was removed or replaced. A save
+// cut short before (NAME.saving left beside the file) is put right before
+// this returns. In a web page the page's lock across its tabs is taken
 // through the host (Host::lock_shared).
 constexpr unsigned LOCK_WAIT_MS = 10000;
 int lock_replace(const char* path);
 void unlock_replace(int lock);
+// The lock file's path for the data file `path` (a link followed).
+std::string lock_name(const char* path);
+// For a reader: a save cut short (its copy of the old file left beside it) is
+// put right first, under the lock. False when that copy is there and could
+// not be put back.
+bool cut_save_put_back(const char* path);
 
 // A file replaced whole or not at all. freplace_open ("w" or "wb") writes a
 // new file beside `path`, leaving `path` alone; it refuses a read-only file or
 // folder, anything that is not a regular file and a file the host cannot look
-// at. New files that replaces of dead processes left behind go first.
+// at, and fails when the new file cannot be given the old one's permissions.
+// New files that replaces of dead processes left behind go first.
 // freplace_close syncs the new file and renames it over `path` (a link is
-// followed, the link stays); on any failure the new file is removed, `path` is
-// as it was and the result is -1. freplace_abort drops the new file.
+// followed, the link stays); a file with other hard links is written through
+// instead, its old bytes kept beside it (NAME.saving) until the new ones are
+// synced, so that every name keeps seeing the one file. On any failure the new
+// file is removed, `path` is as it was and the result is -1; errno ESTALE when
+// the lock this program took for `path` is no longer the lock file at its name
+// (the caller takes the lock again and starts over). freplace_abort drops the
+// new file. Every name beside `path` is reached through its folder, so any
+// path that opens also saves.
 FILE* freplace_open(const char* path, const char* mode);
 int freplace_close(FILE* f);
 void freplace_abort(FILE* f);
+// The folder the last freplace_close could not sync after putting the new
+// file in place (the save may not outlast a power cut), or empty.
+std::string replace_unsynced();
 
 void* farmalloc(unsigned long n);
 void farfree(void* p);

@@ -177,18 +177,6 @@ std::string host_mode_of(const char* mode, bool* binary) {
     return host_mode + 'b';
 }
 
-// A file being written beside the one it will replace.
-struct Replacement {
-    FILE* stream;
-    std::string target;  // the file it replaces
-    std::string temp;    // the new file, beside it
-};
-
-std::vector<Replacement>& replacements() {
-    static std::vector<Replacement> r;
-    return r;
-}
-
 bool no_write_bits(mode_t m) { return (m & 0222) == 0; }
 
 }  // namespace
@@ -279,17 +267,44 @@ bool target_of(const char* path, std::string* target) {
     return ::lstat(target->c_str(), &tst) != 0 && errno == ENOENT;
 }
 
+// A file's folder, opened, and its name there. Every file beside it (the new
+// file, the lock, the copy kept during a save) is reached through the folder,
+// so that a path only just short enough for the host saves as it opens.
+struct Place {
+    int dir = -1;
+    std::string name;
+    Place() = default;
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+    ~Place() {
+        if (dir >= 0) ::close(dir);
+    }
+    bool open(const std::string& target) {
+        name = target.substr(target.find_last_of('/') + 1);  // npos + 1 is 0
+        dir = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return dir >= 0;
+    }
+};
+
 // The new file of a replace: "NAME.newPID-N" beside NAME.
-std::string temp_prefix(const std::string& target) { return target + ".new"; }
+std::string temp_prefix(const std::string& name) { return name + ".new"; }
+
+// The old bytes of a file written through in place (one with other hard
+// links), kept beside it until the new bytes are on the disk. One left there
+// means a save was cut short: the next writer puts it back first.
+std::string kept_name(const std::string& name) { return name + ".saving"; }
 
 // New files left by replaces whose process died before its rename (a
 // SIGKILL, a power cut) are removed: only names of that pattern, and only
 // when no process of that id runs any more.
-void remove_dead_temps(const std::string& target) {
-    const std::string folder = folder_of(target);
-    const std::string prefix = temp_prefix(target).substr(target.find_last_of('/') + 1);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
+void remove_dead_temps(const Place& at) {
+    const std::string prefix = temp_prefix(at.name);
+    const int fd = ::dup(at.dir);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0) ::close(fd);
+        return;
+    }
     while (struct dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
@@ -302,9 +317,118 @@ void remove_dead_temps(const std::string& target) {
         const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
         if (pid <= 0 || pid == ::getpid()) continue;
         if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
-        ::unlink(beside(target, name).c_str());
+        ::unlinkat(at.dir, name.c_str(), 0);
     }
     ::closedir(dir);
+}
+
+// The disk has the bytes of fd. In a web page the page stores the folder
+// after the program's step (an fsync there would wait for the browser in the
+// middle of the program's run).
+bool sync_fd(int fd) {
+#ifdef __EMSCRIPTEN__
+    return fd >= 0;
+#else
+    return fd >= 0 && ::fsync(fd) == 0;
+#endif
+}
+
+// The folder a replace could not sync after changing its names, or empty.
+std::string& unsynced() {
+    static std::string folder;
+    return folder;
+}
+
+void sync_folder(const Place& at, const std::string& target) {
+    if (!sync_fd(at.dir)) unsynced() = folder_of(target);
+}
+
+// Every byte of `from` (from its start) over `to`, which is cut to that size
+// and synced. False on any failure.
+bool copy_over(int from, int to) {
+    char buf[1 << 16];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, buf, sizeof buf, at);
+        if (n < 0) return false;
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(to, buf + done, std::size_t(n - done), at + done);
+            if (w <= 0) return false;
+            done += w;
+        }
+        at += n;
+    }
+    return ::ftruncate(to, at) == 0 && sync_fd(to);
+}
+
+// A fresh file beside the target, "NAME.newPID-N", opened for writing.
+int open_temp(const Place& at, std::string* temp) {
+    static unsigned serial = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        *temp = temp_prefix(at.name) + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        const int fd = ::openat(at.dir, temp->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The old bytes of a cut save put back: the copy kept beside the file goes
+// over it, and only once that is on the disk is the copy removed. Nothing
+// there, or no regular file there, is left alone. False when a copy is there
+// and could not be put back.
+bool put_back(const Place& at, const std::string& target) {
+    const std::string kept = kept_name(at.name);
+    const int from = ::openat(at.dir, kept.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (from < 0) return errno == ENOENT || errno == ELOOP;  // a link there is none of ours
+    struct stat st;
+    if (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(from);
+        return true;
+    }
+    const int to = ::openat(at.dir, at.name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    struct stat tst;
+    bool ok = to >= 0 && ::fstat(to, &tst) == 0 && S_ISREG(tst.st_mode) && copy_over(from, to);
+    if (to >= 0) ::close(to);
+    ::close(from);
+    if (ok) ok = ::unlinkat(at.dir, kept.c_str(), 0) == 0;
+    if (ok) sync_folder(at, target);
+    return ok;
+}
+
+// The new bytes written through into the file itself, for a file with other
+// hard links (a rename would leave them the old file): its old bytes go to
+// a copy beside it first, synced and named, then the new bytes over it, then
+// the copy goes. A cut at any point leaves either the old file, or the new
+// file, or the copy of the old, which the next writer or reader puts back.
+bool write_through(const Place& at, const std::string& target, int fresh) {
+    const int old = ::openat(at.dir, at.name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (old < 0) return false;
+    std::string copy;
+    const int c = open_temp(at, &copy);
+    // The copy is as private as the file.
+    struct stat st;
+    bool ok = c >= 0 && ::fstat(old, &st) == 0 && ::fchmod(c, st.st_mode & 07777) == 0 && copy_over(old, c);
+    if (c >= 0) ::close(c);
+    const std::string kept = kept_name(at.name);
+    if (ok) ok = ::renameat(at.dir, copy.c_str(), at.dir, kept.c_str()) == 0 && sync_fd(at.dir);
+    if (!ok) {
+        if (c >= 0) ::unlinkat(at.dir, copy.c_str(), 0);
+        ::close(old);
+        return false;
+    }
+    if (!copy_over(fresh, old)) {
+        const int err = errno;
+        ::close(old);
+        put_back(at, target);  // what it cannot put back now, the next save does
+        errno = err;
+        return false;
+    }
+    ::close(old);
+    if (::unlinkat(at.dir, kept.c_str(), 0) != 0) return true;  // a copy of the old file only
+    sync_folder(at, target);
+    return true;
 }
 
 #ifndef __EMSCRIPTEN__
@@ -314,57 +438,179 @@ long now_ms() {
     ::clock_gettime(CLOCK_MONOTONIC, &t);
     return long(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
+
+// The locks this program holds: the descriptor, and the file it replaces.
+struct Held {
+    int fd;
+    std::string target;
+};
+std::vector<Held>& held() {
+    static std::vector<Held> h;
+    return h;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The lock file at its name is still the one locked: one removed or put in
+// its place meanwhile would let the next writer lock another file and save
+// at the same time.
+bool lock_is_at_path(int fd, const Place& at) {
+    struct stat mine, there;
+    return ::fstat(fd, &mine) == 0 &&
+           ::fstatat(at.dir, (at.name + ".lock").c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && same_file(mine, there);
+}
+
+// The lock file opened as the data file is: a regular file or nothing (made
+// then), never waiting in the open.
+int open_lock(const Place& at) {
+    const std::string name = at.name + ".lock";
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::openat(at.dir, name.c_str(), flags);
+    if (fd < 0 && errno == ENOENT) {
+        // Nothing is made in a read-only folder, where no save can be made either.
+        struct stat fst;
+        if (::fstat(at.dir, &fst) != 0) return -1;
+        if (no_write_bits(fst.st_mode)) {
+            errno = EACCES;
+            return -1;
+        }
+        fd = ::openat(at.dir, name.c_str(), flags | O_CREAT, 0666);
+    }
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
 #endif
 
 }  // namespace
 
+std::string lock_name(const char* path) {
+    std::string target;
+    if (!target_of(path, &target)) target = path;
+    return target + ".lock";
+}
+
 int lock_replace(const char* path) {
     std::string target;
     if (!target_of(path, &target)) return -1;
+    Place at;
+    if (!at.open(target)) return -1;
 #ifdef __EMSCRIPTEN__
     // The other tabs of the page save to the same stored file.
     if (host() && !host()->lock_shared(target.c_str())) {
         errno = ETIMEDOUT;
         return -1;
     }
+    put_back(at, target);
     return 0;
 #else
-    const std::string name = target + ".lock";
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT) {
-        // Nothing is made in a read-only folder, where no save can be made either.
-        struct stat fst;
-        if (::stat(folder_of(target).c_str(), &fst) != 0) return -1;
-        if (no_write_bits(fst.st_mode)) {
-            errno = EACCES;
-            return -1;
-        }
-        fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    }
-    if (fd < 0) return -1;
     const long until = now_ms() + long(LOCK_WAIT_MS);
     bool told = false;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || now_ms() >= until) {
-            ::close(fd);
+    for (;;) {
+        const int fd = open_lock(at);
+        if (fd < 0) return -1;
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || now_ms() >= until) {
+                ::close(fd);
+                errno = ETIMEDOUT;
+                return -1;
+            }
+            if (!told) log("data file locked by another program: waiting");
+            told = true;
+            ::usleep(10000);
+        }
+        if (lock_is_at_path(fd, at)) {
+            // A save cut short before this one is put right before anyone
+            // reads the file under the lock; one that cannot be leaves no
+            // save to start from the torn file.
+            if (!put_back(at, target)) {
+                const int err = errno;
+                ::close(fd);
+                errno = err;
+                return -1;
+            }
+            held().push_back({fd, target});
+            return fd;
+        }
+        ::close(fd);  // a lock file removed or replaced: the one there now is taken
+        log("data file's lock file removed or replaced: taking the one there now");
+        if (now_ms() >= until) {
             errno = ETIMEDOUT;
             return -1;
         }
-        if (!told) log("data file locked by another program: waiting");
-        told = true;
-        ::usleep(10000);
     }
-    return fd;
 #endif
 }
 
 void unlock_replace(int lock) {
 #ifndef __EMSCRIPTEN__
+    std::vector<Held>& h = held();
+    h.erase(std::remove_if(h.begin(), h.end(), [&](const Held& e) { return e.fd == lock; }), h.end());
     if (lock >= 0) ::close(lock);  // closing the last descriptor lets go of the lock
 #else
     if (lock >= 0 && host()) host()->unlock_shared();
 #endif
 }
+
+namespace {
+
+// The lock this program took for `target` is still the one at the lock
+// file's name (true where it took none: a caller that takes no lock).
+bool still_locked(const Place& at, const std::string& target) {
+#ifndef __EMSCRIPTEN__
+    for (const Held& h : held())
+        if (h.target == target) return lock_is_at_path(h.fd, at);
+#endif
+    (void)at;
+    (void)target;
+    return true;
+}
+
+bool holds_lock(const std::string& target) {
+#ifndef __EMSCRIPTEN__
+    for (const Held& h : held())
+        if (h.target == target) return true;
+#endif
+    (void)target;
+    return false;
+}
+
+}  // namespace
+
+bool cut_save_put_back(const char* path) {
+    std::string target;
+    if (!target_of(path, &target)) return true;
+    Place at;
+    if (!at.open(target)) return true;
+    struct stat st;
+    if (::fstatat(at.dir, kept_name(at.name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+    if (holds_lock(target)) return put_back(at, target);
+    const int lock = lock_replace(path);  // which puts it back
+    if (lock < 0) return false;
+    unlock_replace(lock);
+    return true;
+}
+
+namespace {
+
+// A file being written beside the one it will replace.
+struct Replacement {
+    FILE* stream;
+    std::string target;  // the file it replaces
+    std::string temp;    // the new file's name in the target's folder
+};
+
+std::vector<Replacement>& replacements() {
+    static std::vector<Replacement> r;
+    return r;
+}
+
+}  // namespace
 
 FILE* freplace_open(const char* path, const char* mode) {
     bool binary = false;
@@ -373,6 +619,7 @@ FILE* freplace_open(const char* path, const char* mode) {
         errno = EINVAL;
         return nullptr;
     }
+    unsynced().clear();
     std::string target;
     if (!target_of(path, &target)) return nullptr;
     struct stat st;
@@ -385,48 +632,37 @@ FILE* freplace_open(const char* path, const char* mode) {
         errno = EACCES;
         return nullptr;
     }
-    const std::string folder = folder_of(target);
+    Place at;
+    if (!at.open(target)) return nullptr;
     struct stat fst;
-    if (::stat(folder.c_str(), &fst) != 0) return nullptr;
+    if (::fstat(at.dir, &fst) != 0) return nullptr;
     if (no_write_bits(fst.st_mode)) {
         errno = EACCES;
         return nullptr;
     }
-    remove_dead_temps(target);
-    static unsigned serial = 0;
-    for (int tries = 0; tries < 100; ++tries) {
-        std::string temp = temp_prefix(target) + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return nullptr;
-        }
-        // The new file keeps the permissions of the one it replaces.
-        if (existed) ::fchmod(fd, st.st_mode & 07777);
-        FILE* f = stream_over(fd, host_mode, binary);
-        if (!f) {
-            ::unlink(temp.c_str());
-            return nullptr;
-        }
-        replacements().push_back({f, target, temp});
-        return f;
+    remove_dead_temps(at);
+    std::string temp;
+    const int fd = open_temp(at, &temp);
+    if (fd < 0) return nullptr;
+    // The new file keeps the permissions of the one it replaces; one that
+    // cannot is no replacement (a private file would become readable).
+    if (existed && ::fchmod(fd, st.st_mode & 07777) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlinkat(at.dir, temp.c_str(), 0);
+        errno = err;
+        return nullptr;
     }
-    errno = EEXIST;
-    return nullptr;
+    FILE* f = stream_over(fd, host_mode, binary);
+    if (!f) {
+        ::unlinkat(at.dir, temp.c_str(), 0);
+        return nullptr;
+    }
+    replacements().push_back({f, target, temp});
+    return f;
 }
 
 namespace {
-
-// The disk has the bytes of fd. In a web page the page stores the folder
-// after the program's step (an fsync there would wait for the browser in the
-// middle of the program's run).
-bool sync_fd(int fd) {
-#ifdef __EMSCRIPTEN__
-    return fd >= 0;
-#else
-    return fd >= 0 && ::fsync(fd) == 0;
-#endif
-}
 
 // The bytes reach the disk before the name is changed, so that after a crash
 // or a power cut the file is either the old one or the whole new one.
@@ -458,22 +694,50 @@ bool take_replacement(FILE* f, Replacement* out) {
 int freplace_close(FILE* f) {
     Replacement r;
     if (!take_replacement(f, &r)) return -1;
-    bool ok = finish(f);
-    if (std::fclose(f) != 0) ok = false;
+    Place at;
+    const bool placed = at.open(r.target);
+    int err = placed ? 0 : errno;
+    bool ok = placed;
+    if (!finish(f) && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
     // The file it replaces may have become read-only meanwhile.
     struct stat st;
-    if (ok && ::stat(r.target.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) || no_write_bits(st.st_mode) : errno != ENOENT)
+    bool there = false;
+    if (ok) {
+        there = ::fstatat(at.dir, at.name.c_str(), &st, 0) == 0;
+        if (there ? !S_ISREG(st.st_mode) || no_write_bits(st.st_mode) : errno != ENOENT) {
+            ok = false;
+            err = there ? EACCES : errno;
+        }
+    }
+    // A lock file removed or replaced meanwhile may have let another writer
+    // in: the caller reads the file again under the lock there now.
+    if (ok && !still_locked(at, r.target)) {
         ok = false;
-    if (ok && ::rename(r.temp.c_str(), r.target.c_str()) != 0) ok = false;
+        err = ESTALE;
+    }
+    const bool through = ok && there && st.st_nlink > 1;
+    if (through) {
+        const int fresh = ::openat(at.dir, r.temp.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fresh >= 0 && write_through(at, r.target, fresh);
+        if (!ok) err = errno;
+        if (fresh >= 0) ::close(fresh);
+    } else if (ok && ::renameat(at.dir, r.temp.c_str(), at.dir, at.name.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (placed && (!ok || through)) ::unlinkat(at.dir, r.temp.c_str(), 0);
     if (!ok) {
-        ::unlink(r.temp.c_str());
+        errno = err;
         return -1;
     }
-    int dir = ::open(folder_of(r.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        sync_fd(dir);
-        ::close(dir);
-    }
+    if (!through) sync_folder(at, r.target);
     return 0;
 }
 
@@ -481,7 +745,10 @@ void freplace_abort(FILE* f) {
     Replacement r;
     if (!take_replacement(f, &r)) return;
     std::fclose(f);
-    ::unlink(r.temp.c_str());
+    Place at;
+    if (at.open(r.target)) ::unlinkat(at.dir, r.temp.c_str(), 0);
 }
+
+std::string replace_unsynced() { return unsynced(); }
 
 }  // namespace dos

@@ -69,14 +69,27 @@ bool folder_writable(const char* path) {
     return ::access(folder.c_str(), W_OK | X_OK) == 0 || (errno != EACCES && errno != EROFS && errno != EPERM);
 }
 
+bool make_user_folder(std::string* folder, std::string* why) {
+    *folder = user_data_folder();
+    if (folder->empty()) {
+        *why = "cannot find the data folder: no home folder (HOME unset) and XDG_DATA_HOME not set";
+        return false;
+    }
+    if (!make_folders(*folder)) {
+        *why = "cannot make the data folder " + *folder + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 char* path_for_user(char* path) {
     if (!path || !*path || folder_writable(path)) return path;
     const std::string p = path;
     const std::string name = p.substr(last_separator(p) + 1);  // npos + 1 is 0
-    const std::string folder = user_data_folder();
-    if (name.empty() || folder.empty()) return path;
-    if (!make_folders(folder)) {
-        std::fprintf(stderr, "%s: cannot make the data folder %s: %s\n", name.c_str(), folder.c_str(), std::strerror(errno));
+    if (name.empty()) return path;
+    std::string folder, why;
+    if (!make_user_folder(&folder, &why)) {
+        if (!folder.empty()) std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
         return path;
     }
     given_path = ::strdup((folder + "/" + name).c_str());

@@ -19,5 +19,9 @@ bool folder_writable(const char* path);
 // if missing. When that folder cannot be made, a line says why on standard
 // error and `path` stays. A new path is kept for the program's whole life.
 char* path_for_user(char* path);
+// The user's data folder, made if missing, in *folder; false with the reason
+// in *why (one line, without the program's name) when there is none or it
+// cannot be made.
+bool make_user_folder(std::string* folder, std::string* why);
 
 }  // namespace dos

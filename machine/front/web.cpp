@@ -70,6 +70,7 @@ EM_JS(int, page_open, (int w, int h, int scale), {
 EM_JS(void, page_draw, (const uint8_t* rgba, int w, int h), {
     const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h);
     Module.talmContext.putImageData(image, 0, 0);
+    if (Module.talmDrawn) Module.talmDrawn(image);  // the page's view of it
     Module.talmFrames = (Module.talmFrames || 0) + 1;
     if (!Module.talmFirstFrame) Module.talmFirstFrame = performance.now();
 });

@@ -11,7 +11,8 @@
 #     with XDG_DATA_HOME unset the file is under ~/.local/share;
 #  3. talm list with no --data shows what the installed boards taught, and
 #     a chrdata.tal in the current folder still comes first; talm teach
-#     makes the user's data folder and its file as the boards would;
+#     makes the user's data folder and its file as the boards would, and
+#     where that folder cannot be made fails as they do, writing nothing;
 #  4. the same programs copied to a folder the user can write keep their
 #     file beside them, and the user's data folder is left alone;
 #  5. man -l renders each manual page without a warning.
@@ -128,6 +129,30 @@ rm "$tmp/empty/chrdata.tal"
     >"$tmp/teach" 2>&1) || { bad "talm teach with no --data: status $?"; cat "$tmp/teach"; }
 [ "$(cut -f1 "$tmp/xdg3/talm/chrdata.tal" 2>/dev/null | tr -d '\r')" = A ] || bad "talm teach did not make the file in the user's data folder"
 [ -e "$tmp/empty/chrdata.tal" ] && bad "talm teach wrote into the current folder"
+
+# talm where the user's data folder cannot be made (XDG_DATA_HOME a file, in
+# the read-only prefix, too long; HOME under a file): it fails as the boards
+# do, in one line with status 1, and writes nothing anywhere (no chrdata.tal
+# in the current folder in its place).
+printf 'x\t1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n' >"$tmp/friend.tal"
+: >"$tmp/afile"
+long=$tmp/$(printf '%05000d' 0)
+(cd "$stage" && find . | sort) >"$tmp/before2"
+for setting in "XDG_DATA_HOME=$tmp/afile" "XDG_DATA_HOME=$root/share" "XDG_DATA_HOME=$long" "XDG_DATA_HOME= HOME=$tmp/afile/home"; do
+    for cmd in "teach A $here/../../packaging/icons/ocrat-256.png" "add $tmp/friend.tal"; do
+        (cd "$tmp/empty" && env HOME="$tmp/home" $setting "$root/bin/talm" $cmd >"$tmp/nofolder.out" 2>"$tmp/nofolder.err")
+        status=$?
+        what="talm ${cmd%% *} with $setting"
+        [ $status = 1 ] || bad "$what: status $status"
+        [ "$(wc -l <"$tmp/nofolder.err")" = 1 ] || { bad "$what: not one line:"; cat "$tmp/nofolder.err"; }
+        grep -q "^talm: cannot make the data folder" "$tmp/nofolder.err" || { bad "$what says:"; cat "$tmp/nofolder.err"; }
+        [ -s "$tmp/nofolder.out" ] && bad "$what printed: $(cat "$tmp/nofolder.out")"
+        [ -z "$(ls -A "$tmp/empty")" ] || bad "$what wrote into the current folder: $(ls -A "$tmp/empty")"
+    done
+done
+[ -s "$tmp/afile" ] && bad "the file named as the data folder was written"
+(cd "$stage" && find . | sort) >"$tmp/after2"
+cmp -s "$tmp/before2" "$tmp/after2" || { bad "talm wrote into the prefix:"; diff "$tmp/before2" "$tmp/after2"; }
 
 # 4. A folder the user can write: the file stays beside the program.
 mkdir -p "$tmp/mine"

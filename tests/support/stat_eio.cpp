@@ -1,13 +1,21 @@
-// A disk that fails to tell about one file: loaded with LD_PRELOAD, every
-// stat of a path ending in $STAT_EIO_NAME fails with EIO, as a failing disk
-// answers. Opening and reading the file still work.
+// A disk that fails in chosen ways, loaded with LD_PRELOAD:
+//  - STAT_EIO_NAME=SUFFIX: every stat of a path ending in SUFFIX fails with
+//    EIO, as a failing disk answers; opening and reading the file still work;
+//  - STAT_EIO_FCHMOD=1: every fchmod fails with EPERM (a file system that
+//    keeps no modes);
+//  - STAT_EIO_DIRSYNC=1: every fsync of a folder fails with EIO;
+//  - STAT_EIO_SYNC_HOLD=FILE: the first fsync of a regular file makes
+//    FILE.held, then waits until FILE exists (30 s at most), so that a test
+//    can act in the middle of a save.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -18,10 +26,17 @@ bool failing(const char* path) {
     return n >= m && std::strcmp(path + n - m, name) == 0;
 }
 
+bool set(const char* var) {
+    const char* v = std::getenv(var);
+    return v && *v;
+}
+
 template <typename F>
 F next(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
+
+bool held = false;
 
 }  // namespace
 
@@ -55,6 +70,25 @@ int fstatat(int dir, const char* path, struct stat* st, int flags) {
 int fstatat64(int dir, const char* path, struct stat64* st, int flags) {
     if (failing(path)) return errno = EIO, -1;
     return next<int (*)(int, const char*, struct stat64*, int)>("fstatat64")(dir, path, st, flags);
+}
+
+int fchmod(int fd, mode_t mode) {
+    if (set("STAT_EIO_FCHMOD")) return errno = EPERM, -1;
+    return next<int (*)(int, mode_t)>("fchmod")(fd, mode);
+}
+
+int fsync(int fd) {
+    struct stat st;
+    const bool known = fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode) && set("STAT_EIO_DIRSYNC")) return errno = EIO, -1;
+    if (known && S_ISREG(st.st_mode) && set("STAT_EIO_SYNC_HOLD") && !held) {
+        held = true;
+        const std::string go = std::getenv("STAT_EIO_SYNC_HOLD");
+        const int mark = open((go + ".held").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (mark >= 0) close(mark);
+        for (int i = 0; i < 3000 && access(go.c_str(), F_OK) != 0; ++i) usleep(10000);
+    }
+    return next<int (*)(int)>("fsync")(fd);
 }
 
 }  // extern "C"

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The coach's panel on the page after a run taught through the page.
 
-Usage: coach_test.py WEB_DIR MACHINE NATIVE_PROGRAM TALM [coach | coach_tabs]
+Usage: coach_test.py WEB_DIR MACHINE NATIVE_PROGRAM TALM [coach | coach_tabs | coach_match]
 
 Two l and three - are taught on TAL1 through the page, the last - drawn as
 an l. After "Exit" the panel beside the canvas shows what talm check says of
@@ -9,7 +9,8 @@ the same file taught by the native machine: the estimate, each character's
 count, the planted label among the suspects; its "Remove" takes that entry
 from the stored file as talm remove does. Loading the file again shows its
 check once the program has started with it. coach_tabs: a "Remove" chosen before
-another tab saved. Exit status 77: no web build or no browser (skipped).
+another tab saved. coach_match: "Remove" beside the program running on a
+loaded file, then "Match". Exit status 77: no web build or no browser (skipped).
 """
 import json
 import os
@@ -136,6 +137,62 @@ def case_coach_tabs(page, native, machine, program):
     remove_planted(page, machine, 2, removed)
 
 
+PROBE = [("drag", 262, 97, 262, 163), ("click", 385, 98)]  # the planted stroke, then Match
+
+
+def case_coach_match(page, native, machine, program):
+    """"Remove" beside the program started on a loaded file: when nothing
+    has reached the program yet, it starts again on the file without the
+    entry, and Match reads as the desktop program reads talm remove's file.
+    Once a button has reached it, the panel says the entry goes at the next
+    start instead; Match reads with it until then, and the save at Exit
+    keeps it removed."""
+    native.run(STEPS, "coach")
+    taught = native.data()
+    loaded = os.path.join(native.dir, "..", "taught.tal")
+    shutil.copy(os.path.join(native.dir, "chrdata.tal"), loaded)
+    native.run(w.UNCOVER + PROBE + [("snap", "with.png")], "with")
+    talm(program, native.dir, "remove", str(PLANTED))
+    removed = native.data()
+    native.run(w.UNCOVER + PROBE + [("snap", "without.png")], "without")
+    assert native.snap("with.png") != native.snap("without.png"), "the probe reads the same with the entry and without"
+
+    def load():
+        page.js("window.talmBefore = true")
+        page.driver.find_element("id", "load").send_keys(os.path.abspath(loaded))
+        page.wait_for("the question", "return !document.getElementById('loadask').hidden")
+        page.driver.find_element("id", "replace").click()
+        page.wait_for("the check after the load",
+                      "return !window.talmBefore && window.Module && Module.talmFrames > 0 && Module.talmChecked > 0")
+        assert page.data_in_indexeddb(machine) == taught
+
+    w.started(page, w.SEAMLESS)
+    load()
+    page.js("window.talmBefore = true")
+    page.driver.find_element("css selector", f"#coach li[data-entry='{PLANTED}'] button").click()
+    page.wait_for("the start again without the entry",
+                  "return !window.talmBefore && window.Module && Module.talmFrames > 0 && Module.talmChecked > 0")
+    assert page.data_in_indexeddb(machine) == removed, "Remove did not store what talm remove writes"
+    assert PLANTED not in [e for e, _ in panel(page)["suspects"]], panel(page)
+    page.input(w.UNCOVER + PROBE)
+    page.expect_picture(native.snap("without.png"), "Match after Remove")
+
+    load()
+    page.input(w.UNCOVER)
+    page.js("window.talmBefore = true")
+    page.driver.find_element("css selector", f"#coach li[data-entry='{PLANTED}'] button").click()
+    page.wait_for("the check after removing", "return Module.talmChecked > 1")
+    assert page.js("return !!window.talmBefore"), "the program started again, losing what reached it"
+    note = page.js("const n = document.querySelector('#coach p.note'); return n && n.textContent")
+    assert note and "until it starts again" in note, note
+    assert page.data_in_indexeddb(machine) == removed
+    page.input(PROBE)
+    page.expect_picture(native.snap("with.png"), "Match before the next start")
+    page.input(w.EXIT)
+    page.wait_for("the end", "return Module.talmEnded")
+    assert page.data_in_indexeddb(machine) == removed, "the save at Exit put the removed entry back"
+
+
 def main():
     web_dir, machine, program, talm_program = sys.argv[1:5]
     case = sys.argv[5] if len(sys.argv) > 5 else "coach"
@@ -143,7 +200,7 @@ def main():
     if why:
         print(why)
         return w.SKIP
-    run = {"coach": case_coach, "coach_tabs": case_coach_tabs}[case]
+    run = {"coach": case_coach, "coach_tabs": case_coach_tabs, "coach_match": case_coach_match}[case]
     w.on_page(web_dir, machine, program, lambda page, native: run(page, native, machine, talm_program))
     print(f"{case} on {machine}.html: ok")
     return 0

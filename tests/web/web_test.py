@@ -84,6 +84,40 @@ def read_png(path):
     return w, h, plte, rows
 
 
+def read_rgb_png(data):
+    """An 8-bit RGB or RGBA PNG's bytes: (width, height, rows of RGB bytes)."""
+    pos, idat = 8, b""
+    while pos < len(data):
+        n = int.from_bytes(data[pos:pos + 4], "big")
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+        if kind == b"IHDR":
+            w, h, depth, colour = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big"), body[8], body[9]
+            assert depth == 8 and colour in (2, 6) and body[12] == 0, "not an 8-bit RGB(A) PNG"
+        elif kind == b"IDAT":
+            idat += body
+    bpp = 3 if colour == 2 else 4
+    raw, rows, prev, stride = zlib.decompress(idat), [], bytearray(w * bpp), w * bpp
+    for y in range(h):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line) if bpp == 3 else bytes(v for i, v in enumerate(line) if i % 4 != 3))
+        prev = line
+    return w, h, rows
+
+
 def shown(text):
     """Text as the page's console shows it: printable characters and lines."""
     return "".join(c for c in text if c >= " " or c == "\n").strip()
@@ -208,10 +242,10 @@ class Page:
         return self.js("return document.getElementById('console').textContent")
 
     def canvas(self):
-        """The canvas's backing store: width, height and RGB bytes."""
+        """The machine's picture as the page has it (talmPicture()): width,
+        height and RGB bytes."""
         b64 = self.js("""
-            const c = document.getElementById('screen');
-            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            const c = talmPicture(), d = c.data;
             const rgb = new Uint8Array(c.width * c.height * 3);
             for (let i = 0, j = 0; i < d.length; i += 4) { rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2]; }
             let s = '';
@@ -249,6 +283,9 @@ class Page:
     def input(self, steps):
         """Real pointer and key events on the canvas, as an input script gives them."""
         el = self.driver.find_element("id", "screen")
+        # Offsets count from the middle of the part of the canvas in view:
+        # all of it, once a click further down the page has scrolled it.
+        self.js("document.getElementById('screen').scrollIntoView({block: 'nearest', inline: 'nearest'})")
         s = self.scale()
         cw, ch = self.js("const c = document.getElementById('screen'); return [c.clientWidth, c.clientHeight]")
 
@@ -276,25 +313,55 @@ class Page:
             a.perform()
             time.sleep(0.1)
 
-    def emulate(self, width, height, phone=False):
-        """The page as a screen of WIDTH by HEIGHT CSS pixels shows it; a
-        phone's has touch."""
+    def emulate(self, width, height, phone=False, dpr=1):
+        """The page as a screen of WIDTH by HEIGHT CSS pixels shows it (DPR
+        device pixels to the CSS pixel); a phone's has touch."""
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                                    {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": phone})
+                                    {"width": width, "height": height, "deviceScaleFactor": dpr, "mobile": phone})
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 5})
 
     def rect(self, id):
         return self.js("const r = document.getElementById(arguments[0]).getBoundingClientRect();"
                        "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight]", id)
 
+    def client_of(self, x, y):
+        """Where the page shows the centre of picture pixel (X, Y) now
+        (talmClientOf), in client coordinates."""
+        p = self.js("return talmClientOf(arguments[0], arguments[1])", x, y)
+        return p["x"], p["y"]
+
+    def zoom(self):
+        """CSS pixels a picture pixel is shown at now."""
+        return self.client_of(1, 0)[0] - self.client_of(0, 0)[0]
+
     def on_screen(self, x, y):
         """Picture pixel (X, Y) as a point of the viewport, and the picture
         pixel the page reads there."""
         left, top, right, bottom, _, _ = self.rect("screen")
         w, h = self.js("const c = document.getElementById('screen'); return [c.width, c.height]")
-        cx = math.floor(left + (x + 0.5) * (right - left) / w)
-        cy = math.floor(top + (y + 0.5) * (bottom - top) / h)
+        fx, fy = self.client_of(x, y)
+        cx, cy = math.floor(fx), math.floor(fy)
         return (cx, cy), (math.floor((cx - left) * w / (right - left)), math.floor((cy - top) * h / (bottom - top)))
+
+    def fingers(self, paths, pause=0.03, kind=interaction.POINTER_TOUCH):
+        """Fingers (or pens) along PATHS of client points, all together: down
+        at the first point, through the rest, up at the last."""
+        a = ActionBuilder(self.driver, duration=0)
+        for i, path in enumerate(paths):
+            p = a.add_pointer_input(kind, f"{kind}{i}")
+            for n, (x, y) in enumerate(path):
+                p.create_pointer_move(duration=0, x=round(x), y=round(y), origin="viewport")
+                if n == 0:
+                    p.create_pointer_down(button=0)
+                p.create_pause(pause)
+            p.create_pointer_up(button=0)
+        a.perform()
+        time.sleep(0.2)
+
+    def screenshot(self):
+        """What the viewport shows, device pixel by pixel: width, height, RGB rows."""
+        png = base64.b64decode(self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})["data"])
+        return read_rgb_png(png)
 
     def contacts(self, kind, paths, button=0):
         """Fingers (or a pen) along PATHS of picture pixels, all together: down
@@ -366,8 +433,11 @@ def case_teach(page, native, machine):
     assert page.scale() == (2 if machine == "ocrat" else 1), f"scale {page.scale()}"
     page.input(UNCOVER[:1])
     page.expect_picture(native.snap("moved.png"), "wide board dragged by its title bar")
+    hint = "const h = document.getElementById('hint'); return h.offsetWidth > 0 && h.textContent"
+    assert page.js(hint) == "The pointer follows your mouse.", page.js(hint)
     page.input(UNCOVER[1:] + STROKE + TEACH_L + EXIT)
     page.wait_for("the end", "return Module.talmEnded && Module.talmSaved > 0")
+    assert not page.js(hint), f"the mouse hint after the end: {page.js(hint)!r}"
     assert BANNER in page.console(), f"no exit banner on the page: {page.console()!r}"
     # The closing lines name where the page keeps what was taught.
     assert shown(page.console()).endswith(BANNER + "\nTaught characters are kept in this browser's storage for the page."), \
@@ -404,10 +474,13 @@ def case_locked(page, native, machine):
     native.run([("move", x, y), ("down", "left")] + [("move", x, y + step * (i + 1)) for i in range(n)]
                + [("up", "left"), ("snap", "moved.png")], "locked")
     started(page, "?TALM_SCALE=1")
+    hint = "return document.getElementById('hint').textContent"
+    assert page.js(hint) == "Click the screen to take the mouse.", page.js(hint)
     page.input([("drag", x, y, x, y + step * n)])
     page.expect_picture(native.snap("moved.png"), "wide board dragged with the mouse taken")
     lock = "return document.pointerLockElement === document.getElementById('screen')"
     assert page.js(lock), "the click did not take the mouse"
+    assert page.js(hint) == "Escape or a middle click gives the mouse back.", page.js(hint)
     a = ActionBuilder(page.driver, duration=0)
     a.pointer_action.pointer_down(MouseButton.MIDDLE).pointer_up(MouseButton.MIDDLE)
     a.perform()
@@ -498,6 +571,15 @@ def case_bad_input(page, native, machine):
     assert page.data_in_indexeddb(machine) == held, "a refused file changed what the page holds"
     assert page.js("return document.getElementById('loadask').hidden"), "a refused file was offered"
     assert not page.js("return !!Module.talmEnded"), "the refusal ended the run"
+    # A good file next: the question alone, the refusal is gone.
+    good = os.path.join(native.dir, "..", "good.tal")
+    with open(good, "wb") as f:
+        f.write(entries("a"))
+    page.driver.find_element("id", "load").send_keys(os.path.abspath(good))
+    page.wait_for("the question", "return !document.getElementById('loadask').hidden")
+    assert page.status() == "" and not page.js("return document.getElementById('status').offsetHeight"), page.status()
+    page.driver.find_element("id", "keep").click()
+    assert page.status() == "" and page.js("return document.getElementById('loadask').hidden")
 
 
 def entries(*chars):
@@ -569,11 +651,18 @@ def held(points, *buttons):
 SIZES = [(1920, 1080, False), (800, 600, False), (390, 844, True), (844, 390, True)]
 
 
+def narrow(width, height):
+    """A small screen, as the page's style names it."""
+    return width <= 700 or height <= 500
+
+
 def case_fit(page, native, machine):
-    """The canvas at the largest whole factor that fits below the header, and
-    below 1x scaled down to fit: on every screen the whole of the machine's
-    screen (every board button with it) and the header are visible; turning
-    the screen refits at once."""
+    """The whole screen at the largest whole factor that fits below the
+    header, and below 1x scaled down to fit: on every screen the whole of the
+    machine's screen (every board button with it) and the header are visible
+    (on ocr98's small screens once "Whole screen" is pressed: the first view
+    there is the boards' top-left 640 by 480, fitted); turning the screen
+    refits at once."""
     w, h = (640, 480) if machine == "ocrat" else (1024, 768)
     for width, height, phone in SIZES:
         page.emulate(width, height, phone)
@@ -582,16 +671,28 @@ def case_fit(page, native, machine):
             if turned:
                 page.emulate(height, width, phone)
                 time.sleep(0.3)
-            left, top, right, bottom, vw, vh = page.rect("screen")
-            where = f"{vw}x{vh}"
+            where = f"{height}x{width}" if turned else f"{width}x{height}"
+            _, vtop, _, _, vw, vh = page.rect("view")
+            if machine == "ocr98" and not turned and narrow(width, height):
+                left, top, right, bottom, _, _ = page.rect("view")
+                z = min((right - left) / 640, (bottom - top) / 480)
+                assert abs(page.zoom() - z) < 1e-3, (where, "the boards' view", page.zoom(), z)
+                for x, y in (0, 0), (639, 479):
+                    cx, cy = page.client_of(x, y)
+                    assert left <= cx <= right and top <= cy <= bottom, (where, "the boards not in view", x, y, cx, cy)
+                page.driver.find_element("id", "whole").click()
+            left, top, right, bottom, _, _ = page.rect("screen")
             assert left >= 0 and top >= 0 and right <= vw + 0.5 and bottom <= vh + 0.5, (where, left, top, right, bottom)
             _, htop, _, hbottom, _, _ = page.rect("download")
             assert htop >= 0 and hbottom <= top, (where, "the header's buttons", htop, hbottom, top)
+            _, wtop, _, wbottom, _, _ = page.rect("whole")
+            assert wtop >= 0 and wbottom <= top, (where, "Whole screen", wtop, wbottom, top)
             scale = (right - left) / w
-            room = min((vw - 8) / w, (vh - top - 4) / h)
+            room = min((page.js("return document.documentElement.clientWidth") - 8) / w, (vh - vtop - 4) / h)
             want = math.floor(room) if room >= 1 else room
             assert abs(scale - want) < 1e-3, (where, scale, want)
             assert abs((bottom - top) / h - scale) < 1e-3, (where, "pixels not square")
+            assert abs(top - vtop) < 1e-3, (where, "the whole screen not at the view's top", top, vtop)
             for x, y in [(385, 98), (385, 118), (385, 138), (385, 158), (535, 457), (535, 237)]:
                 (vx, vy), _ = page.on_screen(x, y)
                 assert 0 <= vx < vw and 0 <= vy < vh, (where, "button", x, y)
@@ -659,6 +760,243 @@ def case_touch(page, native, machine):
     el()
     tap(385, 98)
     same("L taught and matched by touch")
+
+
+def pinch(page, at, d0, d1, move=(0, 0), steps=8):
+    """Two fingers on a line across client point AT, D0 apart, spread (or
+    pinched) to D1 apart while their middle moves by MOVE."""
+    (x, y), paths = at, [[], []]
+    for i in range(steps + 1):
+        d = d0 + (d1 - d0) * i / steps
+        mx, my = x + move[0] * i / steps, y + move[1] * i / steps
+        paths[0].append((mx - d / 2, my))
+        paths[1].append((mx + d / 2, my))
+    page.fingers(paths)
+
+
+def whole_zoom(page, machine):
+    """The zoom at which the whole screen fits the view."""
+    w, h = (640, 480) if machine == "ocrat" else (1024, 768)
+    left, top, right, bottom, _, _ = page.rect("view")
+    room = min((page.js("return document.documentElement.clientWidth") - 8) / w, (page.rect("view")[5] - top - 4) / h)
+    return math.floor(room) if room >= 1 else room
+
+
+def case_zoom(page, native, machine):
+    """On a phone two fingers that move zoom the view about their middle and
+    pan it, from the whole screen up to 4 CSS pixels a pixel, and press
+    nothing: the picture stays as the machine drew it. "Whole screen" shows
+    all of it again. On a desktop Ctrl and the wheel (a trackpad's pinch)
+    zoom about the pointer, and the wheel alone pans a zoomed view."""
+    page.emulate(390, 844, True)
+    started(page)
+    page.driver.find_element("id", "whole").click()
+    whole = whole_zoom(page, machine)
+    assert abs(page.zoom() - whole) < 1e-3, (page.zoom(), whole)
+    picture = page.canvas()
+    # Beside the picture, in the view's room below it, a finger or a pen
+    # presses nothing.
+    below = page.rect("screen")[3] + 100
+    assert below < page.rect("view")[3], "no room below the picture"
+    for kind in (interaction.POINTER_TOUCH, interaction.POINTER_PEN):
+        page.fingers([[(100, below), (200, below + 20), (300, below)]], kind=kind)
+    assert page.canvas() == picture, "a contact beside the picture reached the machine"
+
+    # Spread about TAL1's drawing area: it stays under the fingers' middle.
+    at = page.client_of(270, 130)
+    pinch(page, at, 40, 120)
+    z = page.zoom()
+    assert abs(z - 3 * whole) < 0.05 * whole, ("spread three times", z, whole)
+    got = page.client_of(270, 130)
+    assert abs(got[0] - at[0]) <= z and abs(got[1] - at[1]) <= z, ("the point under the fingers moved", at, got)
+    # Moved together, they pan: the picture follows them.
+    pinch(page, at, 80, 80, move=(-60, 30))
+    assert abs(page.zoom() - z) < 1e-3, ("panning zoomed", page.zoom(), z)
+    moved = page.client_of(270, 130)
+    assert abs(moved[0] - got[0] + 60) <= 1 and abs(moved[1] - got[1] - 30) <= 1, ("pan", got, moved)
+    # No further than 4, and no smaller than the whole screen.
+    pinch(page, (195, 400), 30, 300)
+    pinch(page, (195, 400), 30, 300)
+    assert abs(page.zoom() - 4) < 1e-3, ("zoomed in all the way", page.zoom())
+    pinch(page, (195, 300), 300, 30)
+    pinch(page, (195, 300), 300, 30)
+    assert abs(page.zoom() - whole) < 1e-3, ("pinched out all the way", page.zoom(), whole)
+    pinch(page, (195, 200), 40, 200)
+    assert page.zoom() > 2 * whole
+    page.driver.find_element("id", "whole").click()
+    assert abs(page.zoom() - whole) < 1e-3, ("Whole screen", page.zoom(), whole)
+    assert page.canvas() == picture, "zooming changed the machine's picture"
+
+    # A desktop: Ctrl and the wheel, about the pointer.
+    page.emulate(1280, 800)
+    started(page)
+    whole = whole_zoom(page, machine)
+    assert abs(page.zoom() - whole) < 1e-3, (page.zoom(), whole)
+
+    def wheel(x, y, dy, ctrl):
+        for kind in ("mouseWheel",):
+            page.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "deltaX": 0,
+                                                                     "deltaY": dy, "modifiers": 2 if ctrl else 0})
+        time.sleep(0.1)
+
+    x, y = page.client_of(270, 130)
+    wheel(round(x), round(y), -300, True)
+    z = page.zoom()
+    assert abs(z - whole * math.e) < 0.01 * z, ("Ctrl and the wheel zoom in", z, whole)
+    gx, gy = page.client_of(270, 130)
+    assert abs(gx - round(x)) <= z and abs(gy - round(y)) <= z, ("the point under the pointer moved", (x, y), (gx, gy))
+    wheel(round(x), round(y), 100, False)
+    assert abs(page.zoom() - z) < 1e-3 and abs(page.client_of(270, 130)[1] - (gy - 100)) <= 1, \
+        ("the wheel pans", page.zoom(), page.client_of(270, 130), gy)
+    wheel(round(x), round(y), 3000, True)
+    assert abs(page.zoom() - whole) < 1e-3, ("Ctrl and the wheel zoom out to the whole screen", page.zoom(), whole)
+    inside = lambda: [a - b for a, b in zip(page.rect("screen")[:4], page.rect("view")[:4])]
+    before = inside()
+    wheel(round(x), round(y), 100, False)
+    assert inside() == before and abs(page.zoom() - whole) < 1e-3, "the wheel moved the whole screen in its view"
+
+
+def case_pad(page, native, machine):
+    """The phone as a handwriting pad: zoomed on "TAL1" with two fingers, a
+    finger draws where it touches and the view stays still while it does; a
+    tap presses a button; two fingers that touch and lift without moving are
+    both buttons (the stroke rubbed out). Each time the picture is the
+    replay's of the same points."""
+    page.emulate(390, 844, True)
+    started(page)
+    page.driver.find_element("id", "whole").click()
+    steps = []
+
+    def same(what):
+        native.run(steps + [("snap", "now.png")], "pad")
+        page.expect_picture(native.snap("now.png"), what)
+
+    def finger(points, *buttons):
+        read = page.contacts(interaction.POINTER_TOUCH, [points])[0]
+        steps.extend(held(read, *buttons))
+
+    finger(line(320, 58, 320, 278), "left")
+    finger([(430, 210)], "left")
+    same("TAL1 uncovered by touch")
+    # TAL1's drawing area and its buttons fill the width.
+    x0, _ = page.client_of(230, 130)
+    x1, _ = page.client_of(400, 130)
+    at = page.client_of(315, 130)
+    pinch(page, at, 40, 40 * 382 / (x1 - x0), move=(195 - at[0], 300 - at[1]))
+    z = page.zoom()
+    assert z > 2, ("zoomed on TAL1", z)
+    for x, y in [(240, 95), (300, 165), (385, 98), (385, 138)]:
+        cx, cy = page.client_of(x, y)
+        assert 0 <= cx < 390 and 0 <= cy < 844, ("not in view", x, y, cx, cy)
+    still = page.client_of(270, 130), page.zoom()
+    finger(line(270, 95, 270, 165, step=2), "left")
+    assert (page.client_of(270, 130), page.zoom()) == still, "the view moved while a finger drew"
+    same("a finger's stroke on TAL1, zoomed")
+    two = page.contacts(interaction.POINTER_TOUCH, [[(270, 130)], [(280, 130)]])
+    steps.extend(held(two[0], "left", "right"))
+    same("two fingers still rubbed the stroke out, zoomed")
+    finger(line(250, 100, 250, 160, step=2) + line(250, 160, 280, 160, step=2)[1:], "left")
+    finger([(385, 98)], "left")  # Match
+    assert (page.client_of(270, 130), page.zoom()) == still, "the view moved while a finger pressed"
+    same("drawn and Match pressed, zoomed")
+
+
+def case_smooth(page, native, machine):
+    """At device scale 1 the whole screen on a phone is shown at less than a
+    device pixel a pixel: every line of the picture one pixel thick (the
+    drawing areas' borders, the letters) still shows, each device pixel the
+    average of the pixels it covers, none dropped as every other one is when
+    the picture is only scaled."""
+    page.emulate(390, 844, True)
+    started(page)
+    page.driver.find_element("id", "whole").click()
+    assert page.zoom() < 1
+    time.sleep(0.5)
+    w, h, rgb = page.canvas()
+    px = lambda x, y: rgb[3 * (y * w + x):3 * (y * w + x) + 3]
+    left, top, right, bottom, _, _ = page.rect("screen")
+    shown_at = lambda x, y: (left + (x + 0.5) * (right - left) / w, top + (y + 0.5) * (bottom - top) / h)
+    assert shown_at(7, 9) == page.client_of(7, 9)
+    sw, sh, shot = page.screenshot()
+    assert (sw, sh) == (390, 844), (sw, sh)
+    lines, faint = 0, []
+    for y in range(1, h - 1):
+        for x in range(1, w - 1):
+            c = px(x, y)
+            for across, (ax, ay), (bx, by) in ((True, (x, y - 1), (x, y + 1)), (False, (x - 1, y), (x + 1, y))):
+                bg = px(ax, ay)
+                if bg == c or px(bx, by) != bg:
+                    continue
+                # The middle of a run of 9 such pixels along the line.
+                run = [(x + i, y) if across else (x, y + i) for i in range(-4, 5)]
+                if any(not (0 < u < w - 1 and 0 < v < h - 1) or px(u, v) != c or
+                       px(u + (0 if across else -1), v - (1 if across else 0)) != bg or
+                       px(u + (0 if across else 1), v + (1 if across else 0)) != bg for u, v in run):
+                    continue
+                lines += 1
+                contrast = max(abs(a - b) for a, b in zip(c, bg))
+                # The device pixels over the line and its two neighbours.
+                ux, uy = shown_at(x - (0 if across else 1), y - (1 if across else 0))
+                vx, vy = shown_at(x + (0 if across else 1), y + (1 if across else 0))
+                seen = 0
+                for sy in range(math.floor(uy), math.ceil(vy) + 1):
+                    for sx in range(math.floor(ux), math.ceil(vx) + 1):
+                        if 0 <= sx < sw and 0 <= sy < sh:
+                            s = shot[sy][3 * sx:3 * sx + 3]
+                            seen = max(seen, max(abs(a - b) for a, b in zip(s, bg)))
+                if seen < 0.15 * contrast:
+                    faint.append((x, y, "across" if across else "down", seen, contrast))
+    assert lines > 50, f"only {lines} one-pixel lines found"
+    assert not faint, f"{len(faint)} of {lines} one-pixel lines drop out, first {faint[:5]}"
+
+
+LAYOUT_SIZES = [(1280, 800, False), (1366, 768, False), (1920, 1080, False), (390, 844, True), (844, 390, True)]
+
+
+def settled(page, what, quiet=1.0, timeout=15):
+    """Waits for QUIET seconds in which no attribute, style, text or node of
+    the document changes."""
+    page.js("""window.talmChanges = [];
+        window.talmWatched = performance.now();
+        new MutationObserver(rs => { for (const r of rs)
+            talmChanges.push([performance.now(), r.type, r.target.id || r.target.nodeName, r.attributeName || '']); })
+          .observe(document, {subtree: true, attributes: true, childList: true, characterData: true});""")
+    end = time.time() + timeout
+    while time.time() < end:
+        since = page.js("const c = talmChanges;"
+                        "return performance.now() - (c.length ? c[c.length - 1][0] : talmWatched)")
+        if since >= quiet * 1000:
+            return
+        time.sleep(0.1)
+    changes = page.js("return [talmChanges.length, talmChanges.slice(-5)]")
+    raise AssertionError(f"{what}: the page never settled for {quiet} s in {timeout} s: {changes[0]} changes, last {changes[1]}")
+
+
+def case_layout(page, native, machine):
+    """An idle page changes nothing: at each size, on a first visit (ocr98
+    says "Data Load Error" under the canvas, which makes the page taller
+    than the window on a desktop) and once a data file is stored, the
+    document settles, and stays so, within a few seconds of the start."""
+    for visit in ("first", "later"):
+        if visit == "later":
+            path = os.path.join(native.dir, "..", "stored.tal")
+            with open(path, "wb") as f:
+                f.write(entries("a", "b"))
+            page.driver.find_element("id", "load").send_keys(os.path.abspath(path))
+            page.wait_for("the question", "return !document.getElementById('loadask').hidden")
+            page.js("Module.talmFrames = 0")
+            page.driver.find_element("id", "replace").click()
+            page.wait_for("the start after loading", "return window.Module && Module.talmFrames > 0")
+        for width, height, phone in LAYOUT_SIZES:
+            page.emulate(width, height, phone)
+            started(page)
+            where = f"{machine} at {width}x{height}, {visit} visit"
+            if visit == "first" and machine == "ocr98":
+                assert "Data Load Error" in page.console(), (where, page.console())
+            settled(page, where)
+            time.sleep(1)
+            n = page.js("return talmChanges.length")
+            assert n == 0, (where, "changed again once settled", page.js("return talmChanges.slice(-5)"))
 
 
 TEACH_DASH = [("click", 385, 118), ("key", "-"), ("click", 385, 98)]
@@ -779,7 +1117,8 @@ def case_tabs(page, native, machine):
 
 
 CASES = {"tabs": case_tabs, "start": case_start, "teach": case_teach, "locked": case_locked, "sound": case_sound, "break": case_break, "bad_input": case_bad_input,
-         "load": case_load, "fit": case_fit, "touch": case_touch}
+         "load": case_load, "fit": case_fit, "touch": case_touch, "zoom": case_zoom, "pad": case_pad,
+         "smooth": case_smooth, "layout": case_layout}
 
 
 def missing(web_dir, machine, files=()):
