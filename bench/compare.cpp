@@ -1,15 +1,26 @@
 // Talm beside Zinnia, a stroke-based SVM recogniser (Debian's libzinnia), on
 // the same 36 characters (bench/glyphs.h): Zinnia gets their strokes, Talm
 // the same strokes drawn with the pen into its 100 by 100 drawing areas.
-// Every benchmark reports characters (items) a second.
+// The characters read are variants of the 36 drawn as the taught ones are
+// but never taught (neither to Talm nor to Zinnia's model), as a hand's
+// next character is; the taught copies are a case of their own, where
+// matching meets an entry at distance 0 at once. Every benchmark reports
+// characters (items) a second.
 //
-//   BM_TalmOneChar    features of the drawing area + matching against 1024
-//   BM_TalmLine       a line of ten characters read into text
-//   BM_ZinniaOneChar  Zinnia's classify of the same character (best 1), with
-//                     a model trained on them at build time
-//   BM_AreaCopy       the area's rows copied out of the picture
-//   BM_AreaInk        the area's ink bytes counted, on the widest vector unit
-//   BM_TableRead      the 1024 taught vectors summed, one byte a feature
+//   BM_TalmOneChar       features of the drawing area + matching against 1024
+//   BM_TalmOneCharTaught the same on copies of taught entries
+//   BM_TalmFeatures      the first half of BM_TalmOneChar, the features
+//   BM_TalmMatching      its second half, matching the features
+//   BM_TalmLine          a line of ten characters read into text
+//   BM_ZinniaOneChar     Zinnia's classify of the same character (best 1),
+//                        with a model trained at build time
+//   BM_AreaCopy          the area's rows copied out of the picture
+//   BM_AreaInk           the area's ink bytes counted
+//   BM_TableRead         the 1024 taught vectors read, one byte a feature
+//
+// All of Talm and the floors run on the engine's kernel (TALM_KERNEL, else
+// the widest the processor has), named in the JSON's context as
+// talm_kernel.
 //
 // The floor of one character is BM_AreaInk + BM_TableRead: every pixel of
 // the area looked at once and the table read once. On a shared machine one
@@ -27,7 +38,9 @@
 #include <vector>
 
 #include "interleave.h"
+#include "kernel.h"
 #include "floor.h"
+#include "drawn.h"
 #include "glyphs.h"
 #include "graphics.h"
 #include "moji.h"
@@ -37,62 +50,12 @@
 
 namespace {
 
-constexpr int INK = 0;
-constexpr int PAPER = 7;
-constexpr int CHARS = 36;
-// Drawing areas of 104 by 104 as the board has them; the screen holds six
-// by four, so the characters live on two pages of the picture.
-constexpr int AREA = 104;
-constexpr int PER_PAGE = 24;
-
-struct Area {
-    int sx, sy, ex, ey;  // the inside, two pixels in from the frame
-};
-
-Area AreaOf(int i) {
-    const int j = i % PER_PAGE;
-    const int ax = 8 + (j % 6) * AREA, ay = 20 + (j / 6) * AREA;
-    return {ax + 2, ay + 2, ax + 102, ay + 102};
-}
-
-// The pen of the drawing areas: a dot where a stroke starts, then a line
-// three pixels thick to each next point, the points at most 4 pixels
-// apart as the mouse reports them.
-void Pen(const std::vector<Stroke>& strokes, int ox, int oy, int sx100 = 100, int sy100 = 100) {
-    setcolor(INK);
-    setfillstyle(SOLID_FILL, INK);
-    for (const Stroke& s : strokes) {
-        Point last{};
-        bool first = true;
-        for (const Point& q : s) {
-            const Point p{ox + q.x * sx100 / 100, oy + q.y * sy100 / 100};
-            if (first) {
-                bar(p.x - 1, p.y - 1, p.x + 1, p.y + 1);
-                last = p;
-                first = false;
-                continue;
-            }
-            const int steps = std::max(1, (std::max(std::abs(p.x - last.x), std::abs(p.y - last.y)) + 3) / 4);
-            setlinestyle(SOLID_LINE, 0xFFFF, THICK_WIDTH);
-            for (int k = 1; k <= steps; ++k) {
-                const Point n{last.x + (p.x - last.x) * k / steps, last.y + (p.y - last.y) * k / steps};
-                const Point m{last.x + (p.x - last.x) * (k - 1) / steps, last.y + (p.y - last.y) * (k - 1) / steps};
-                line(m.x, m.y, n.x, n.y);
-            }
-            setlinestyle(SOLID_LINE, 0xFFFF, NORM_WIDTH);
-            last = p;
-        }
-    }
-}
-
-void Blank(int x1, int y1, int x2, int y2) {
-    setfillstyle(SOLID_FILL, PAPER);
-    bar(x1, y1, x2, y2);
-}
+using namespace drawn;
 
 struct Fixture {
-    std::vector<uint8_t> pages[2];
-    int talmRight = 0;
+    // Two pages of unseen characters, then two of taught copies.
+    std::vector<uint8_t> pages[4];
+    int talmRight[2] = {};  // unseen, taught
     // The taught vectors as the floor reads them: feature by feature, each
     // value + 128 in a byte.
     alignas(64) uint8_t table[CHR_FEATURE_SIZE * CHR_MAX] = {};
@@ -105,32 +68,27 @@ struct Fixture {
 };
 
 Fixture::Fixture() {
-    pcat::reset(pcat::MouseDriver::ms);
-    int driver = DETECT, mode = 0;
-    initgraph(&driver, &mode, "");
-    initmouse();
-    MOJI_Reset();
-    SetCHR_COLOR(INK);
-    // 1024 taught characters: the 36 and variants of them, each drawn in
-    // an area and read back as the board teaches.
-    const Area scratch = AreaOf(0);
+    TeachTable();
     CHR_FEATURE f;
-    for (unsigned v = 0; CharCount < CHR_MAX; ++v)
-        for (int i = 0; i < CHARS && CharCount < CHR_MAX; ++i) {
-            Blank(0, 0, pcat::WIDTH - 1, pcat::HEIGHT - 1);
-            Pen(Variant(GLYPHS[i], v), scratch.sx, scratch.sy);
-            GetFeature(scratch.sx, scratch.sy, scratch.ex, scratch.ey, f);
-            CharRegister(GLYPHS[i].ch, f);
-        }
     for (int i = 0; i < CHR_MAX; ++i)
         for (int k = 0; k < CHR_FEATURE_SIZE; ++k) table[k * CHR_MAX + i] = uint8_t(CHR[i]->features()[k] + 128);
-    for (int page = 0; page < 2; ++page) {
+    for (int page = 0; page < 4; ++page) {
+        const bool taught = page >= 2;
         Blank(0, 0, pcat::WIDTH - 1, pcat::HEIGHT - 1);
-        for (int i = page * PER_PAGE; i < std::min(CHARS, (page + 1) * PER_PAGE); ++i) {
+        for (int i = page % 2 * PER_PAGE; i < std::min(CHARS, (page % 2 + 1) * PER_PAGE); ++i) {
             const Area a = AreaOf(i);
-            Pen(Strokes(GLYPHS[i]), a.sx, a.sy);
+            Pen(Read(i, taught), a.sx, a.sy);
             GetFeature(a.sx, a.sy, a.ex, a.ey, f);
-            talmRight += matching(f) == GLYPHS[i].ch;
+            talmRight[taught] += matching(f) == GLYPHS[i].ch;
+            // The floor counts what the area holds, or it is no floor.
+            const uint8_t* px = pcat::picture().px + a.sy * pcat::WIDTH + a.sx;
+            int ink = 0;
+            for (int y = 0; y <= a.ey - a.sy; ++y)
+                for (int x = 0; x <= a.ex - a.sx; ++x) ink += px[y * pcat::WIDTH + x] == INK;
+            if (AreaInk(px, pcat::WIDTH, a.ex - a.sx + 1, a.ey - a.sy + 1, INK) != ink) {
+                std::fprintf(stderr, "compare: the %s floor counts the ink of character %d wrong\n", FloorUnit(), i);
+                std::exit(1);
+            }
         }
         const uint8_t* px = pcat::picture().px;
         pages[page].assign(px, px + sizeof pcat::picture().px);
@@ -145,14 +103,14 @@ Fixture& The() {
 // Runs `read` on each character, page by page. Only the reading is timed
 // (the benchmarks that call this use manual time): the page switch copies
 // the whole picture, and pausing the timer would cost more than a floor.
-template <class Read>
-void EachChar(benchmark::State& state, Read read) {
+template <class Reading>
+void EachChar(benchmark::State& state, Reading read, bool taught = false) {
     using Clock = std::chrono::steady_clock;
     Fixture& fx = The();
     for (auto _ : state) {
         Clock::duration spent{};
         for (int page = 0; page < 2; ++page) {
-            fx.Show(page);
+            fx.Show(2 * taught + page);
             const Clock::time_point start = Clock::now();
             for (int i = page * PER_PAGE; i < std::min(CHARS, (page + 1) * PER_PAGE); ++i) read(i);
             spent += Clock::now() - start;
@@ -162,15 +120,44 @@ void EachChar(benchmark::State& state, Read read) {
     state.SetItemsProcessed(state.iterations() * CHARS);
 }
 
-void BM_TalmOneChar(benchmark::State& state) {
+void TalmOneChar(benchmark::State& state, bool taught) {
+    EachChar(
+        state,
+        [](int i) {
+            const Area a = AreaOf(i);
+            CHR_FEATURE f;
+            GetFeature(a.sx, a.sy, a.ex, a.ey, f);
+            benchmark::DoNotOptimize(matching(f));
+        },
+        taught);
+    state.counters["right_of_36"] = The().talmRight[taught];
+}
+void BM_TalmOneChar(benchmark::State& state) { TalmOneChar(state, false); }
+// The two halves of one character: its features, and matching them.
+void BM_TalmFeatures(benchmark::State& state) {
     EachChar(state, [](int i) {
         const Area a = AreaOf(i);
         CHR_FEATURE f;
         GetFeature(a.sx, a.sy, a.ex, a.ey, f);
-        benchmark::DoNotOptimize(matching(f));
+        benchmark::DoNotOptimize(f);
     });
-    state.counters["right_of_36"] = The().talmRight;
 }
+
+void BM_TalmMatching(benchmark::State& state) {
+    static CHR_FEATURE read[CHARS];
+    static const bool once = [] {
+        for (int i = 0; i < CHARS; ++i) {
+            The().Show(i / PER_PAGE);
+            const Area a = AreaOf(i);
+            GetFeature(a.sx, a.sy, a.ex, a.ey, read[i]);
+        }
+        return true;
+    }();
+    (void)once;
+    EachChar(state, [](int i) { benchmark::DoNotOptimize(matching(read[i])); });
+}
+
+void BM_TalmOneCharTaught(benchmark::State& state) { TalmOneChar(state, true); }
 
 void BM_AreaCopy(benchmark::State& state) {
     static uint8_t copy[AREA * AREA];
@@ -192,7 +179,7 @@ void BM_AreaInk(benchmark::State& state) {
 }
 
 void BM_TableRead(benchmark::State& state) {
-    EachChar(state, [](int) { benchmark::DoNotOptimize(TableSum(The().table, sizeof The().table)); });
+    EachChar(state, [](int) { benchmark::DoNotOptimize(TableRead(The().table, sizeof The().table)); });
     state.SetLabel(FloorUnit());
 }
 
@@ -224,11 +211,11 @@ void BM_ZinniaOneChar(benchmark::State& state) {
         return;
     }
     std::vector<zinnia_character_t*> chars;
-    for (const Glyph& g : GLYPHS) {
+    for (int i = 0; i < CHARS; ++i) {
         zinnia_character_t* c = zinnia_character_new();
         zinnia_character_set_width(c, 100);
         zinnia_character_set_height(c, 100);
-        const std::vector<Stroke> strokes = Strokes(g);
+        const std::vector<Stroke> strokes = Read(i, false);
         for (size_t s = 0; s < strokes.size(); ++s)
             for (const Point& p : strokes[s]) zinnia_character_add(c, s, p.x, p.y);
         chars.push_back(c);
@@ -256,6 +243,9 @@ void BM_ZinniaOneChar(benchmark::State& state) {
 int main(int argc, char** argv) {
     const std::vector<Task> tasks = {
         {"BM_TalmOneChar", BM_TalmOneChar, true},
+        {"BM_TalmOneCharTaught", BM_TalmOneCharTaught, true},
+        {"BM_TalmFeatures", BM_TalmFeatures, true},
+        {"BM_TalmMatching", BM_TalmMatching, true},
         {"BM_TalmLine", BM_TalmLine, false},
         {"BM_ZinniaOneChar", BM_ZinniaOneChar, false},
         {"BM_AreaCopy", BM_AreaCopy, true},
@@ -265,8 +255,11 @@ int main(int argc, char** argv) {
     // Times of one character over each other, taken round by round.
     const std::vector<Ratio> ratios = {
         {"BM_TalmOneChar/floor", {"BM_TalmOneChar"}, {"BM_AreaInk", "BM_TableRead"}},
+        {"BM_TalmOneCharTaught/floor", {"BM_TalmOneCharTaught"}, {"BM_AreaInk", "BM_TableRead"}},
         {"BM_TalmLine/floor", {"BM_TalmLine"}, {"BM_AreaInk", "BM_TableRead"}},
         {"BM_ZinniaOneChar/BM_TalmOneChar", {"BM_ZinniaOneChar"}, {"BM_TalmOneChar"}},
     };
+    benchmark::AddCustomContext("talm_kernel", KernelName(KernelChosen()));
+    benchmark::AddCustomContext("talm_characters", "unseen");
     return RunInterleaved(argc, argv, tasks, ratios);
 }

@@ -93,21 +93,6 @@ int Runs(const ScreenInk& ink, int sx, int sy, int ex, int ey) {
     return runs;
 }
 
-// Runs of set bits among lo..hi of a row's words: a run starts where a bit
-// is set and the one before it is not.
-int RowRuns(const uint64_t* row, int lo, int hi) {
-    int runs = 0;
-    uint64_t before = 0;  // the bit ahead of the word's first
-    for (int w = lo >> 6; w <= hi >> 6; ++w) {
-        uint64_t v = row[w];
-        if (w == lo >> 6) v &= ~uint64_t(0) << (lo & 63);
-        if (w == hi >> 6) v &= ~uint64_t(0) >> (63 - (hi & 63));
-        runs += std::popcount(v & ~((v << 1) | before));
-        before = v >> 63;
-    }
-    return runs;
-}
-
 // The first set bit among lo..hi, or hi + 1.
 int FirstSet(const uint64_t* row, int lo, int hi) {
     for (int w = lo >> 6; w <= hi >> 6; ++w) {
@@ -133,7 +118,7 @@ int LastSet(const uint64_t* row, int lo, int hi) {
 int Runs(const InkBits& ink, int sx, int sy, int ex, int ey) {
     if (sy != ey) return InkRuns(ink, sx, sy, ex, ey);
     if (sx == ex) return 0;
-    return RowRuns(ink.row(sy), std::min(sx, ex) - ink.x0, std::max(sx, ex) - ink.x0);
+    return InkRowRuns(ink.row(sy), std::min(sx, ex) - ink.x0, std::max(sx, ex) - ink.x0);
 }
 
 template <class Ink>

@@ -1,7 +1,7 @@
 // MOJI: the screen read into bits. A row that lies in the picture's memory
-// is compared with the ink many bytes at a time on the widest vector unit
-// the processor has (chosen once); anything else, a row off the screen or
-// one that runs past its edges, is read pixel by pixel through getpixel.
+// is compared with the ink many bytes at a time on the engine's vector unit
+// (kernel.h); anything else, a row off the screen or one that runs past its
+// edges, is read pixel by pixel through getpixel.
 #include "inkbits.h"
 
 // GCC 12's AVX-512 intrinsics start some results from a lane left undefined
@@ -12,15 +12,21 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "graphics.h"
+#include "kernel.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define INK_BITS_X86 1
+#endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#define INK_BITS_WASM 1
 #endif
 
 namespace {
@@ -62,69 +68,144 @@ void Seen(Rect& r, int y, uint64_t any) {
     r.last = y;
 }
 
-void RowsPlain(Rect& r) {
-    for (int y = 0; y < r.rows; ++y) {
-        const uint8_t* row = r.p + y * r.stride;
-        uint64_t* out = r.out + y * r.words;
-        uint64_t any = 0;
-        for (int w = 0; w < r.words; ++w) {
-            uint64_t v = 0;
-            for (int i = 64 * w; i < std::min(r.n, 64 * w + 64); ++i) v |= uint64_t(row[i] == r.ink) << (i & 63);
-            out[w] = v;
-            r.columns[w] |= v;
-            any |= v;
-        }
-        Seen(r, y, any);
+// Each unit gives a row's bits a word at a time: FULL(p, k) the word of the
+// 64 bytes at p for its ink k, and PART{len, n}(p, k) that of the len < 64
+// bytes at p, the last of a row of n. Rows of one or two words (areas up to
+// 128 wide, as drawing areas are) keep their columns' words in registers.
+#define INK_ROWS(NAME, TARGET, INK, FULL, PART)                                  \
+    TARGET void NAME(Rect& r) {                                                  \
+        const auto k = INK;                                                      \
+        const int lastLen = r.n - 64 * (r.words - 1);                            \
+        const PART part{lastLen, r.n};                                           \
+        int first = -1, final = -1;                                              \
+        const uint8_t* row = r.p;                                                \
+        uint64_t* out = r.out;                                                   \
+        if (r.words == 1) {                                                      \
+            uint64_t c0 = 0;                                                     \
+            for (int y = 0; y < r.rows; ++y, row += r.stride, out += 1) {        \
+                const uint64_t v0 = (lastLen == 64 ? FULL(row, k) : part(row, k)); \
+                out[0] = v0;                                                     \
+                c0 |= v0;                                                        \
+                first = first < 0 && v0 ? y : first;                             \
+                final = v0 ? y : final;                                          \
+            }                                                                    \
+            r.columns[0] = c0;                                                   \
+        } else if (r.words == 2) {                                               \
+            uint64_t c0 = 0, c1 = 0;                                             \
+            for (int y = 0; y < r.rows; ++y, row += r.stride, out += 2) {        \
+                const uint64_t v0 = FULL(row, k), v1 = (lastLen == 64 ? FULL(row + 64, k) : part(row + 64, k)); \
+                out[0] = v0;                                                     \
+                out[1] = v1;                                                     \
+                c0 |= v0;                                                        \
+                c1 |= v1;                                                        \
+                first = first < 0 && (v0 | v1) ? y : first;                      \
+                final = (v0 | v1) ? y : final;                                   \
+            }                                                                    \
+            r.columns[0] = c0;                                                   \
+            r.columns[1] = c1;                                                   \
+        } else {                                                                 \
+            for (int y = 0; y < r.rows; ++y, row += r.stride, out += r.words) {  \
+                uint64_t any = 0;                                                \
+                for (int w = 0; w < r.words; ++w) {                              \
+                    const uint64_t v = w + 1 < r.words || lastLen == 64 ? FULL(row + 64 * w, k) : part(row + 64 * w, k); \
+                    out[w] = v;                                                  \
+                    r.columns[w] |= v;                                           \
+                    any |= v;                                                    \
+                }                                                                \
+                first = first < 0 && any ? y : first;                            \
+                final = any ? y : final;                                         \
+            }                                                                    \
+        }                                                                        \
+        r.first = first;                                                         \
+        r.last = final;                                                          \
     }
+
+inline uint64_t BitsPlain(const uint8_t* p, int len, uint8_t ink) {
+    uint64_t v = 0;
+    for (int j = 0; j < len; ++j) v |= uint64_t(p[j] == ink) << j;
+    return v;
 }
+inline uint64_t FullPlain(const uint8_t* p, uint8_t ink) { return BitsPlain(p, 64, ink); }
+struct PartPlain {
+    int len, n;
+    uint64_t operator()(const uint8_t* p, uint8_t ink) const { return BitsPlain(p, len, ink); }
+};
+INK_ROWS(RowsPlain, , r.ink, FullPlain, PartPlain)
 
 #ifdef INK_BITS_X86
-void RowsSSE2(Rect& r) {
-    const __m128i k = _mm_set1_epi8(char(r.ink));
-    for (int y = 0; y < r.rows; ++y) {
-        const uint8_t* row = r.p + y * r.stride;
-        uint64_t* out = r.out + y * r.words;
-        uint64_t any = 0;
-        for (int w = 0; w < r.words; ++w) {
-            uint64_t v = 0;
-            int i = 64 * w;
-            const int end = std::min(r.n, i + 64);
-            for (; i + 16 <= end; i += 16)
-                v |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(row + i)), k)))) << (i & 63);
-            for (; i < end; ++i) v |= uint64_t(row[i] == r.ink) << (i & 63);
-            out[w] = v;
-            r.columns[w] |= v;
-            any |= v;
-        }
-        Seen(r, y, any);
-    }
+// A part shorter than a vector at the row's end is read by a vector that
+// ends with the row, the bytes before the part shifted out: no byte past
+// the row is read, as the row may end the picture.
+inline unsigned Bits16(const uint8_t* p, __m128i k) {
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)p), k)));
 }
+inline uint64_t FullSSE2(const uint8_t* p, __m128i k) {
+    return uint64_t(Bits16(p, k)) | uint64_t(Bits16(p + 16, k)) << 16 | uint64_t(Bits16(p + 32, k)) << 32 |
+           uint64_t(Bits16(p + 48, k)) << 48;
+}
+struct PartSSE2 {
+    int len, n;
+    uint64_t operator()(const uint8_t* p, __m128i k) const {
+        if (n < 16) return BitsPlain(p, len, uint8_t(_mm_cvtsi128_si32(k)));
+        uint64_t v = 0;
+        int j = 0;
+        for (; j + 16 <= len; j += 16) v |= uint64_t(Bits16(p + j, k)) << j;
+        if (j < len) v |= uint64_t(Bits16(p + len - 16, k) >> (16 - (len - j))) << j;
+        return v;
+    }
+};
+INK_ROWS(RowsSSE2, , _mm_set1_epi8(char(r.ink)), FullSSE2, PartSSE2)
+
+__attribute__((target("avx2,popcnt"))) inline unsigned Bits32(const uint8_t* p, __m256i k) {
+    return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)p), k)));
+}
+__attribute__((target("avx2,popcnt"))) inline uint64_t FullAVX2(const uint8_t* p, __m256i k) {
+    return uint64_t(Bits32(p, k)) | uint64_t(Bits32(p + 32, k)) << 32;
+}
+struct PartAVX2 {
+    int len, n;
+    __attribute__((target("avx2,popcnt"))) uint64_t operator()(const uint8_t* p, __m256i k) const {
+        if (n < 32) return PartSSE2{len, n}(p, _mm256_castsi256_si128(k));
+        if (len < 32) return Bits32(p + len - 32, k) >> (32 - len);
+        return uint64_t(Bits32(p, k)) | (len > 32 ? uint64_t(Bits32(p + len - 32, k) >> (64 - len)) << 32 : 0);
+    }
+};
+INK_ROWS(RowsAVX2, __attribute__((target("avx2,popcnt"))), _mm256_set1_epi8(char(r.ink)), FullAVX2, PartAVX2)
 
 // A masked load reads none of the bytes it leaves out, so the row's last
 // word needs no care at the end of the picture.
-__attribute__((target("avx512f,avx512bw"))) void RowsAVX512(Rect& r) {
-    const __m512i k = _mm512_set1_epi8(char(r.ink));
-    const int whole = r.n / 64;
-    const __mmask64 tail = (__mmask64(1) << (r.n & 63)) - 1;
-    for (int y = 0; y < r.rows; ++y) {
-        const uint8_t* row = r.p + y * r.stride;
-        uint64_t* out = r.out + y * r.words;
-        uint64_t any = 0;
-        for (int w = 0; w < whole; ++w) {
-            const uint64_t v = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(row + 64 * w), k);
-            out[w] = v;
-            r.columns[w] |= v;
-            any |= v;
-        }
-        if (tail) {
-            const uint64_t v = _mm512_mask_cmpeq_epi8_mask(tail, _mm512_maskz_loadu_epi8(tail, row + 64 * whole), k);
-            out[whole] = v;
-            r.columns[whole] |= v;
-            any |= v;
-        }
-        Seen(r, y, any);
-    }
+__attribute__((target("avx512f,avx512bw"))) inline uint64_t FullAVX512(const uint8_t* p, __m512i k) {
+    return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), k);
 }
+struct PartAVX512 {
+    __mmask64 tail;
+    PartAVX512(int len, int) : tail((__mmask64(1) << (len & 63)) - 1) {}
+    __attribute__((target("avx512f,avx512bw"))) uint64_t operator()(const uint8_t* p, __m512i k) const {
+        return _mm512_mask_cmpeq_epi8_mask(tail, _mm512_maskz_loadu_epi8(tail, p), k);
+    }
+};
+INK_ROWS(RowsAVX512, __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))), _mm512_set1_epi8(char(r.ink)),
+         FullAVX512, PartAVX512)
+#endif
+
+#ifdef INK_BITS_WASM
+inline unsigned BitsW(const uint8_t* p, v128_t k) { return wasm_i8x16_bitmask(wasm_i8x16_eq(wasm_v128_load(p), k)); }
+inline uint64_t FullSIMD128(const uint8_t* p, v128_t k) {
+    return uint64_t(BitsW(p, k)) | uint64_t(BitsW(p + 16, k)) << 16 | uint64_t(BitsW(p + 32, k)) << 32 |
+           uint64_t(BitsW(p + 48, k)) << 48;
+}
+struct PartSIMD128 {
+    int len, n;
+    uint64_t operator()(const uint8_t* p, v128_t k) const {
+        if (n < 16) return BitsPlain(p, len, wasm_u8x16_extract_lane(k, 0));
+        uint64_t v = 0;
+        int j = 0;
+        for (; j + 16 <= len; j += 16) v |= uint64_t(BitsW(p + j, k)) << j;
+        if (j < len) v |= uint64_t(BitsW(p + len - 16, k) >> (16 - (len - j))) << j;
+        return v;
+    }
+};
+INK_ROWS(RowsSIMD128, , wasm_i8x16_splat(int8_t(r.ink)), FullSIMD128, PartSIMD128)
 #endif
 
 // A segment from the pixel (col, row) of the rectangle, one pixel a step
@@ -158,6 +239,39 @@ int RunsPlain(const uint64_t* bits, const Steps& s) {
 }
 
 #ifdef INK_BITS_X86
+// ceil(2^30 / steps) for every steps a segment can have: a look-up where a
+// division would hold up the walk's start.
+struct Magic {
+    uint32_t of[INK_BITS_MAX_SIDE];
+    constexpr Magic() : of() {
+        for (int d = 1; d < INK_BITS_MAX_SIDE; ++d) of[d] = uint32_t((uint64_t(1) << 30) / unsigned(d) + 1);
+    }
+};
+constexpr Magic MAGIC;
+
+// A vertical segment, eight rows a step: the word that holds the column in
+// each of eight rows one after another, picked from the two vectors those
+// rows fill, and its bit tested in place.
+__attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int ColumnAVX512(const uint64_t* bits, const Steps& s) {
+    const __m512i rows = s.stride == 2 ? _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14) : _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512i idx = _mm512_add_epi64(rows, _mm512_set1_epi64(s.col >> 6));
+    const __m512i bit = _mm512_set1_epi64(int64_t(uint64_t(1) << (s.col & 63)));
+    int runs = 0;
+    uint64_t word = 0, before = 0;
+    for (int t0 = 0; t0 <= s.steps; t0 += 8) {
+        const uint64_t* from = bits + (s.row + t0) * s.stride;
+        const __mmask8 live = t0 + 8 > s.steps ? __mmask8((1u << (s.steps - t0 + 1)) - 1) : __mmask8(0xFF);
+        const __m512i picked = _mm512_permutex2var_epi64(_mm512_loadu_si512(from), idx, _mm512_loadu_si512(from + 8));
+        word |= uint64_t(_mm512_mask_test_epi64_mask(live, picked, bit)) << (t0 & 63);
+        if ((t0 & 63) == 56 || t0 + 8 > s.steps) {
+            runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
+            before = word >> 63;
+            word = 0;
+        }
+    }
+    return runs;
+}
+
 // Eight pixels a step, each lane dividing afresh: for a * t below 2^20 and
 // steps below 2^10, the product with ceil(2^30 / steps) shifted down by 30
 // is the quotient exactly. Eight steps meet at most eight rows one after
@@ -168,10 +282,11 @@ int RunsPlain(const uint64_t* bits, const Steps& s) {
 // rows go one pixel a step.
 __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const uint64_t* bits, const Steps& s) {
     if (s.stride > 2 || s.steps >= 1024) return RunsPlain(bits, s);
+    if (s.steep && s.a == 0) return ColumnAVX512(bits, s);
     const int row = 64 * s.stride;
     const int along = s.steep ? row : 1, across = s.steep ? 1 : row;
     const __m512i iota = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m512i magic = _mm512_set1_epi64((int64_t(1) << 30) / s.steps + 1);
+    const __m512i magic = _mm512_set1_epi64(MAGIC.of[s.steps]);
     const __m512i last = _mm512_set1_epi64(s.steps), across8 = _mm512_set1_epi64(across);
     const __m512i stepA = _mm512_set1_epi64(8 * s.a), stepAlong = _mm512_set1_epi64(8 * along);
     // Where the window of words starts. Going down the picture the first
@@ -212,38 +327,161 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
 }
 #endif
 
-struct Kernel {
+#ifdef INK_BITS_X86
+// Eight pixels a step in 32-bit lanes, lane j at step t0 + j: each lane
+// carries its bit's place and the quotient's remainder from the step eight
+// before. In rows of one or two words, the eight rows from the highest the
+// steps meet (four vectors) hold every lane's word, which each lane picks
+// from them; wider rows have each lane fetch its word with a gather, lanes
+// past the segment's end fetching nothing.
+// The eight rows' dwords idx picks from the 32 at from (four vectors).
+__attribute__((target("avx2,popcnt"))) inline __m256i Pick32(const uint64_t* from, __m256i idx) {
+    const __m256i p0 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)from), idx);
+    const __m256i p1 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(from + 4)), idx);
+    const __m256i p2 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(from + 8)), idx);
+    const __m256i p3 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(from + 12)), idx);
+    const __m256 odd = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 28)), high = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 27));
+    const __m256 lo = _mm256_blendv_ps(_mm256_castsi256_ps(p0), _mm256_castsi256_ps(p1), odd);
+    const __m256 hi = _mm256_blendv_ps(_mm256_castsi256_ps(p2), _mm256_castsi256_ps(p3), odd);
+    return _mm256_castps_si256(_mm256_blendv_ps(lo, hi, high));
+}
+
+// A vertical segment, eight rows a step, as on AVX-512: the dword of each
+// row that holds the column, and its bit tested in place.
+__attribute__((target("avx2,popcnt"))) int ColumnAVX2(const uint64_t* bits, const Steps& s) {
+    const int perRow = 2 * s.stride;  // dwords
+    const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(perRow)),
+                                         _mm256_set1_epi32(s.col >> 5));
+    const __m256i bit = _mm256_set1_epi32(int(1u << (s.col & 31)));
+    int runs = 0;
+    uint64_t word = 0, before = 0;
+    for (int t0 = 0; t0 <= s.steps; t0 += 8) {
+        const uint64_t* from = bits + (s.row + t0) * s.stride;
+        const unsigned live = t0 + 8 > s.steps ? (1u << (s.steps - t0 + 1)) - 1 : 0xFFu;
+        const __m256i off = _mm256_cmpeq_epi32(_mm256_and_si256(Pick32(from, idx), bit), _mm256_setzero_si256());
+        word |= uint64_t(~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(off))) & live) << (t0 & 63);
+        if ((t0 & 63) == 56 || t0 + 8 > s.steps) {
+            runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
+            before = word >> 63;
+            word = 0;
+        }
+    }
+    return runs;
+}
+
+__attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const Steps& s) {
+    const int row = 64 * s.stride;
+    const bool window = s.stride <= 2;
+    if (window && s.steep && s.a == 0) return ColumnAVX2(bits, s);
+    const int along = s.steep ? row : 1, across = s.sign * (s.steep ? 1 : row);
+    // The quotients as products, as the AVX-512 walk takes them.
+    const uint64_t magic = MAGIC.of[s.steps];
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i n = _mm256_mullo_epi32(iota, _mm256_set1_epi32(s.a)), m = _mm256_set1_epi64x(int64_t(magic));
+    const __m256i q = _mm256_or_si256(_mm256_srli_epi64(_mm256_mul_epu32(n, m), 30),
+                                      _mm256_slli_epi64(_mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(n, 32), m), 30), 32));
+    const int q8 = int((uint64_t(8 * s.a) * magic) >> 30), r8 = 8 * s.a - q8 * s.steps;
+    const __m256i stepAt = _mm256_set1_epi32(8 * along + q8 * across);
+    const __m256i stepR = _mm256_set1_epi32(r8), below = _mm256_set1_epi32(s.steps - 1);
+    const __m256i steps = _mm256_set1_epi32(s.steps), acrossV = _mm256_set1_epi32(across);
+    const __m256i end = _mm256_set1_epi32(s.steps + 1), eight = _mm256_set1_epi32(8), low5 = _mm256_set1_epi32(31);
+    __m256i rV = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, steps));
+    __m256i atV = _mm256_add_epi32(_mm256_set1_epi32(s.row * row + s.col),
+                                   _mm256_add_epi32(_mm256_mullo_epi32(iota, _mm256_set1_epi32(along)), _mm256_mullo_epi32(q, acrossV)));
+    __m256i t = iota;
+    const int* words = reinterpret_cast<const int*>(bits);
+    const bool climbs = !s.steep && s.sign < 0;
+    int runs = 0;
+    uint64_t word = 0, before = 0;
+    for (int t0 = 0; t0 <= s.steps; t0 += 8) {
+        const __m256i live = _mm256_cmpgt_epi32(end, t);
+        __m256i w;
+        if (window) {
+            // The eight rows from the highest the steps meet hold every
+            // lane's word.
+            const int tw = std::min(t0 + (climbs ? 7 : 0), s.steps);
+            const int top = s.row + (s.steep ? tw : s.sign * int((uint64_t(s.a * tw) * magic) >> 30));
+            const uint64_t* from = bits + top * s.stride;
+            w = Pick32(from, _mm256_srli_epi32(_mm256_sub_epi32(atV, _mm256_set1_epi32(top * row)), 5));
+        } else {
+            w = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), words, _mm256_srai_epi32(atV, 5), live, 4);
+        }
+        const __m256i bit = _mm256_slli_epi32(_mm256_srlv_epi32(w, _mm256_and_si256(atV, low5)), 31);
+        word |= uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(bit, live))))) << (t0 & 63);
+        if ((t0 & 63) == 56 || t0 + 8 > s.steps) {
+            runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
+            before = word >> 63;
+            word = 0;
+        }
+        t = _mm256_add_epi32(t, eight);
+        rV = _mm256_add_epi32(rV, stepR);
+        const __m256i carry = _mm256_cmpgt_epi32(rV, below);
+        rV = _mm256_sub_epi32(rV, _mm256_and_si256(carry, steps));
+        atV = _mm256_add_epi32(_mm256_add_epi32(atV, stepAt), _mm256_and_si256(carry, acrossV));
+    }
+    return runs;
+}
+
+#endif
+
+// Runs of set bits among bits lo..hi of a row's words: a run starts where a
+// bit is set and the one before it is not.
+template <int (*Count)(uint64_t)>
+__attribute__((always_inline)) inline int RowRunsWith(const uint64_t* row, int lo, int hi) {
+    int runs = 0;
+    uint64_t before = 0;  // the bit ahead of the word's first
+    for (int w = lo >> 6; w <= hi >> 6; ++w) {
+        uint64_t v = row[w];
+        if (w == lo >> 6) v &= ~uint64_t(0) << (lo & 63);
+        if (w == hi >> 6) v &= ~uint64_t(0) >> (63 - (hi & 63));
+        runs += Count(v & ~((v << 1) | before));
+        before = v >> 63;
+    }
+    return runs;
+}
+int CountBits(uint64_t v) { return std::popcount(v); }
+#ifdef INK_BITS_X86
+__attribute__((target("popcnt"))) inline int CountPopcnt(uint64_t v) { return int(_mm_popcnt_u64(v)); }
+__attribute__((target("popcnt"))) int RowRunsPopcnt(const uint64_t* row, int lo, int hi) {
+    return RowRunsWith<CountPopcnt>(row, lo, hi);
+}
+#endif
+int RowRunsPlain(const uint64_t* row, int lo, int hi) { return RowRunsWith<CountBits>(row, lo, hi); }
+
+struct Unit {
     void (*rows)(Rect&);
     int (*runs)(const uint64_t*, const Steps&);
+    int (*rowRuns)(const uint64_t*, int, int);
 };
 
-const Kernel* KernelOf(InkKernel k) {
-    static const Kernel PLAIN{RowsPlain, RunsPlain};
+const Unit* UnitOf(Kernel k) {
+    if (!KernelAvailable(k)) return nullptr;
+    static const Unit PLAIN{RowsPlain, RunsPlain, RowRunsPlain};
 #ifdef INK_BITS_X86
-    static const Kernel SSE2{RowsSSE2, RunsPlain};
-    static const Kernel AVX512{RowsAVX512, RunsAVX512};
-    __builtin_cpu_init();
+    static const Unit SSE2{RowsSSE2, RunsPlain, RowRunsPlain};
+    static const Unit AVX2{RowsAVX2, RunsAVX2, RowRunsPopcnt};
+    static const Unit AVX512{RowsAVX512, RunsAVX512, RowRunsPopcnt};
+#endif
+#ifdef INK_BITS_WASM
+    static const Unit SIMD128{RowsSIMD128, RunsPlain, RowRunsPlain};
 #endif
     switch (k) {
-    case InkKernel::plain: return &PLAIN;
+    case Kernel::plain: return &PLAIN;
 #ifdef INK_BITS_X86
-    case InkKernel::sse2: return &SSE2;
-    case InkKernel::avx512:
-        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") ? &AVX512 : nullptr;
+    case Kernel::sse2: return &SSE2;
+    case Kernel::avx2: return &AVX2;
+    case Kernel::avx512: return &AVX512;
+#endif
+#ifdef INK_BITS_WASM
+    case Kernel::simd128: return &SIMD128;
 #endif
     default: return nullptr;
     }
 }
 
-const Kernel* Widest() {
-    for (InkKernel k : {InkKernel::avx512, InkKernel::sse2})
-        if (const Kernel* c = KernelOf(k)) return c;
-    return KernelOf(InkKernel::plain);
-}
-
-const Kernel* Chosen = nullptr;
-const Kernel& The() {
-    if (!Chosen) Chosen = Widest();
+const Unit* Chosen = nullptr;
+const Unit& The() {
+    if (!Chosen) Chosen = UnitOf(KernelChosen());
     return *Chosen;
 }
 
@@ -300,8 +538,8 @@ void Read(int x0, int y0, int x1, int y1, int ink, uint64_t* out, int words, Ink
 
 }  // namespace
 
-bool InkBitsUse(InkKernel k) {
-    const Kernel* chosen = KernelOf(k);
+bool InkBitsUse(Kernel k) {
+    const Unit* chosen = UnitOf(k);
     if (chosen) Chosen = chosen;
     return chosen != nullptr;
 }
@@ -317,6 +555,8 @@ bool ReadInkBits(int x0, int y0, int x1, int y1, int ink, InkBits& out) {
     Read(x0, y0, x1, y1, ink, Store, out.stride, out);
     return true;
 }
+
+int InkRowRuns(const uint64_t* row, int lo, int hi) { return The().rowRuns(row, lo, hi); }
 
 int InkRuns(const InkBits& ink, int sx, int sy, int ex, int ey) {
     const bool steep = std::abs(ey - sy) > std::abs(ex - sx);

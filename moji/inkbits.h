@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "kernel.h"
+
 struct InkBits {
     int x0, y0, x1, y1;  // the rectangle, both corners in it
     int stride;
@@ -39,8 +41,11 @@ void ReadInkRow(int x0, int x1, int y, int ink, uint64_t* words);
 // longer side, the shorter one moved by the truncated quotient.
 int InkRuns(const InkBits& ink, int sx, int sy, int ex, int ey);
 
-// The vector unit the reading and the walks run on: the widest the
-// processor has, unless told otherwise; false (and nothing changed) when it
+// Runs of set bits among bits lo..hi of a row's words, as a segment along
+// the row meets them.
+int InkRowRuns(const uint64_t* row, int lo, int hi);
+
+// The vector unit the reading and the walks run on: KernelChosen()'s
+// unless told otherwise; false (and nothing changed) when the processor
 // lacks that one.
-enum class InkKernel { plain, sse2, avx512 };
-bool InkBitsUse(InkKernel k);
+bool InkBitsUse(Kernel k);

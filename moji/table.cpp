@@ -5,8 +5,7 @@
 // else 16-bit ones. A lane below its top is the exact distance; a lane at
 // the top is at least that far, so it only matters when no entry is nearer,
 // and then the next wider search decides, down to the plain loop with its
-// 32-bit sums. Which vector unit runs the lanes is chosen once, when the
-// program first searches.
+// 32-bit sums. The lanes run on the engine's vector unit (kernel.h).
 #include "table.h"
 
 // GCC 12's AVX-512 intrinsics start some results from a lane left undefined
@@ -19,11 +18,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel.h"
 #include "moji.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TABLE_X86 1
+#endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#define TABLE_WASM 1
 #endif
 
 namespace {
@@ -40,10 +44,7 @@ alignas(64) uint16_t Dist[CHR_MAX];
 // gives up on a block early has read only the block's first columns.
 constexpr int BLOCK = 64;
 alignas(64) uint8_t Blocks8[CHR_MAX / BLOCK][CHR_FEATURE_SIZE][BLOCK];
-alignas(64) uint8_t Dist8[CHR_MAX];
 
-// Feature k of entries i, i + 1, ... to the end of i's block.
-const uint8_t* Col8(int k, int i) { return &Blocks8[i / BLOCK][k][i % BLOCK]; }
 bool Fits8 = false;
 int Count = 0;
 bool Stale = true;
@@ -75,14 +76,6 @@ void DistancesPlain(const int16_t* q, int blocks) {
     }
 }
 
-void Distances8Plain(const uint8_t* q, int blocks) {
-    for (int i = 0; i < blocks * 32; ++i) {
-        uint32_t d = 0;
-        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) d += uint32_t(std::abs(*Col8(k, i) - q[k]));
-        Dist8[i] = uint8_t(std::min<uint32_t>(d, 255));
-    }
-}
-
 #ifdef TABLE_X86
 // max - min of two signed 16-bit values is their distance, exact as an
 // unsigned 16-bit value.
@@ -99,35 +92,6 @@ void DistancesSSE2(const int16_t* q, int blocks) {
         __m128i* out = reinterpret_cast<__m128i*>(&Dist[b * LANES]);
         _mm_store_si128(out, lo);
         _mm_store_si128(out + 1, hi);
-    }
-}
-
-// 32 entries a block in bytes.
-void Distances8SSE2(const uint8_t* q, int blocks) {
-    for (int b = 0; b < blocks; ++b) {
-        __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
-        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
-            const __m128i w = _mm_set1_epi8(char(q[k]));
-            const __m128i* col = reinterpret_cast<const __m128i*>(Col8(k, b * 32));
-            const __m128i v0 = _mm_load_si128(col), v1 = _mm_load_si128(col + 1);
-            lo = _mm_adds_epu8(lo, _mm_sub_epi8(_mm_max_epu8(v0, w), _mm_min_epu8(v0, w)));
-            hi = _mm_adds_epu8(hi, _mm_sub_epi8(_mm_max_epu8(v1, w), _mm_min_epu8(v1, w)));
-        }
-        __m128i* out = reinterpret_cast<__m128i*>(&Dist8[b * 32]);
-        _mm_store_si128(out, lo);
-        _mm_store_si128(out + 1, hi);
-    }
-}
-
-__attribute__((target("avx2"))) void Distances8AVX2(const uint8_t* q, int blocks) {
-    for (int b = 0; b < blocks; ++b) {
-        __m256i a = _mm256_setzero_si256();
-        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
-            const __m256i w = _mm256_set1_epi8(char(q[k]));
-            const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(Col8(k, b * 32)));
-            a = _mm256_adds_epu8(a, _mm256_sub_epi8(_mm256_max_epu8(v, w), _mm256_min_epu8(v, w)));
-        }
-        _mm256_store_si256(reinterpret_cast<__m256i*>(&Dist8[b * 32]), a);
     }
 }
 
@@ -159,22 +123,191 @@ __attribute__((target("avx2"))) void DistancesAVX2(const int16_t* q, int blocks)
 }
 #endif
 
-// The first entry at the least distance below 255 from the distances the
-// kernel fills in, or -1.
-template <void (*Distances)(const uint8_t*, int)>
-int NearestVia(const uint8_t* q) {
-    Distances(q, (Count + 31) / 32);
+// Every kernel takes the bytes a block of 64 entries a step, and gives up
+// on a block as soon as none of its partial sums is below the best
+// distance so far: sums only grow, and an entry as far as the best one
+// loses to it, having come later. A block that does better gives its first
+// entry at its least distance.
+constexpr int CHECK = 4;  // features between looks at the partial sums
+
+// The block's first entry at the least of the near sums, if below best.
+void Better(const uint8_t* sums, uint64_t near, int b, uint8_t& best, int& index) {
+    for (; near; near &= near - 1) {
+        const int i = __builtin_ctzll(near);
+        if (sums[i] < best) {
+            best = sums[i];
+            index = b * BLOCK + i;
+        }
+    }
+}
+
+uint64_t Live(int b) {
+    const int left = Count - b * BLOCK;
+    return left >= BLOCK ? ~uint64_t(0) : (uint64_t(1) << left) - 1;
+}
+
+int NearestPlain(const uint8_t* q) {
     uint8_t best = 255;
-    for (int i = 0; i < Count; ++i) best = std::min(best, Dist8[i]);
-    if (best == 255) return -1;
-    return int(static_cast<const uint8_t*>(std::memchr(Dist8, best, size_t(Count))) - Dist8);
+    int index = -1;
+    for (int b = 0; b * BLOCK < Count; ++b) {
+        uint8_t sums[BLOCK] = {};
+        int k = 0;
+        bool alive = true;
+        for (; k < CHR_FEATURE_SIZE && alive; ++k) {
+            const uint8_t* col = Blocks8[b][k];
+            for (int i = 0; i < BLOCK; ++i) sums[i] = uint8_t(std::min(255, sums[i] + std::abs(col[i] - q[k])));
+            if ((k + 1) % CHECK == 0) alive = *std::min_element(sums, sums + BLOCK) < best;
+        }
+        if (!alive) continue;
+        uint64_t near = 0;
+        for (int i = 0; i < BLOCK; ++i) near |= uint64_t(sums[i] < best) << i;
+        Better(sums, near & Live(b), b, best, index);
+    }
+    return index;
 }
 
 #ifdef TABLE_X86
-// A block of 64 entries a step, which is given up as soon as none of its
-// partial sums is below the best distance so far: sums only grow, and an
-// entry as far as the best one loses to it, having come later. A block
-// that does better gives its first entry at its least distance.
+inline __m128i AddDistance16(__m128i sum, const uint8_t* col, __m128i w) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(col));
+    return _mm_adds_epu8(sum, _mm_or_si128(_mm_subs_epu8(v, w), _mm_subs_epu8(w, v)));
+}
+// Bit i set where lane i of sum is below bound.
+inline unsigned Below16(__m128i sum, __m128i bound) {
+    return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(bound, sum), _mm_setzero_si128()))) & 0xFFFF;
+}
+
+int NearestSSE2(const uint8_t* q) {
+    __m128i w[CHR_FEATURE_SIZE];
+    for (int k = 0; k < CHR_FEATURE_SIZE; ++k) w[k] = _mm_set1_epi8(char(q[k]));
+    uint8_t best = 255;
+    int index = -1;
+    for (int b = 0; b * BLOCK < Count; ++b) {
+        const __m128i bound = _mm_set1_epi8(char(best));
+        __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0;
+        int k = 0;
+        for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
+            for (int j = 0; j < CHECK; ++j) {
+                const uint8_t* col = Blocks8[b][k + j];
+                s0 = AddDistance16(s0, col, w[k + j]);
+                s1 = AddDistance16(s1, col + 16, w[k + j]);
+                s2 = AddDistance16(s2, col + 32, w[k + j]);
+                s3 = AddDistance16(s3, col + 48, w[k + j]);
+            }
+            if (!Below16(_mm_min_epu8(_mm_min_epu8(s0, s1), _mm_min_epu8(s2, s3)), bound)) break;
+        }
+        if (k + CHECK <= CHR_FEATURE_SIZE) continue;
+        for (; k < CHR_FEATURE_SIZE; ++k) {
+            const uint8_t* col = Blocks8[b][k];
+            s0 = AddDistance16(s0, col, w[k]);
+            s1 = AddDistance16(s1, col + 16, w[k]);
+            s2 = AddDistance16(s2, col + 32, w[k]);
+            s3 = AddDistance16(s3, col + 48, w[k]);
+        }
+        const uint64_t near = (uint64_t(Below16(s0, bound)) | uint64_t(Below16(s1, bound)) << 16 |
+                               uint64_t(Below16(s2, bound)) << 32 | uint64_t(Below16(s3, bound)) << 48) &
+                              Live(b);
+        if (!near) continue;
+        alignas(16) uint8_t sums[BLOCK];
+        _mm_store_si128(reinterpret_cast<__m128i*>(sums), s0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(sums + 16), s1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(sums + 32), s2);
+        _mm_store_si128(reinterpret_cast<__m128i*>(sums + 48), s3);
+        Better(sums, near, b, best, index);
+    }
+    return index;
+}
+
+__attribute__((target("avx2,popcnt"))) inline __m256i AddDistance32(__m256i sum, const uint8_t* col, __m256i w) {
+    const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(col));
+    return _mm256_adds_epu8(sum, _mm256_or_si256(_mm256_subs_epu8(v, w), _mm256_subs_epu8(w, v)));
+}
+__attribute__((target("avx2,popcnt"))) inline unsigned Below32(__m256i sum, __m256i bound) {
+    return ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(bound, sum), _mm256_setzero_si256())));
+}
+
+__attribute__((target("avx2,popcnt"))) int NearestAVX2(const uint8_t* q) {
+    __m256i w[CHR_FEATURE_SIZE];
+    for (int k = 0; k < CHR_FEATURE_SIZE; ++k) w[k] = _mm256_set1_epi8(char(q[k]));
+    uint8_t best = 255;
+    int index = -1;
+    for (int b = 0; b * BLOCK < Count; ++b) {
+        const __m256i bound = _mm256_set1_epi8(char(best));
+        __m256i s0 = _mm256_setzero_si256(), s1 = s0;
+        int k = 0;
+        for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
+            for (int j = 0; j < CHECK; ++j) {
+                s0 = AddDistance32(s0, Blocks8[b][k + j], w[k + j]);
+                s1 = AddDistance32(s1, Blocks8[b][k + j] + 32, w[k + j]);
+            }
+            if (!Below32(_mm256_min_epu8(s0, s1), bound)) break;
+        }
+        if (k + CHECK <= CHR_FEATURE_SIZE) continue;
+        for (; k < CHR_FEATURE_SIZE; ++k) {
+            s0 = AddDistance32(s0, Blocks8[b][k], w[k]);
+            s1 = AddDistance32(s1, Blocks8[b][k] + 32, w[k]);
+        }
+        const uint64_t near = (uint64_t(Below32(s0, bound)) | uint64_t(Below32(s1, bound)) << 32) & Live(b);
+        if (!near) continue;
+        alignas(32) uint8_t sums[BLOCK];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sums), s0);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sums + 32), s1);
+        Better(sums, near, b, best, index);
+    }
+    return index;
+}
+#endif
+
+#ifdef TABLE_WASM
+inline v128_t AddDistanceW(v128_t sum, const uint8_t* col, v128_t w) {
+    const v128_t v = wasm_v128_load(col);
+    return wasm_u8x16_add_sat(sum, wasm_v128_or(wasm_u8x16_sub_sat(v, w), wasm_u8x16_sub_sat(w, v)));
+}
+
+int NearestSIMD128(const uint8_t* q) {
+    v128_t w[CHR_FEATURE_SIZE];
+    for (int k = 0; k < CHR_FEATURE_SIZE; ++k) w[k] = wasm_u8x16_splat(q[k]);
+    uint8_t best = 255;
+    int index = -1;
+    for (int b = 0; b * BLOCK < Count; ++b) {
+        const v128_t bound = wasm_u8x16_splat(best);
+        v128_t s0 = wasm_i64x2_const(0, 0), s1 = s0, s2 = s0, s3 = s0;
+        int k = 0;
+        for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
+            for (int j = 0; j < CHECK; ++j) {
+                const uint8_t* col = Blocks8[b][k + j];
+                s0 = AddDistanceW(s0, col, w[k + j]);
+                s1 = AddDistanceW(s1, col + 16, w[k + j]);
+                s2 = AddDistanceW(s2, col + 32, w[k + j]);
+                s3 = AddDistanceW(s3, col + 48, w[k + j]);
+            }
+            if (!wasm_v128_any_true(wasm_u8x16_lt(wasm_u8x16_min(wasm_u8x16_min(s0, s1), wasm_u8x16_min(s2, s3)), bound))) break;
+        }
+        if (k + CHECK <= CHR_FEATURE_SIZE) continue;
+        for (; k < CHR_FEATURE_SIZE; ++k) {
+            const uint8_t* col = Blocks8[b][k];
+            s0 = AddDistanceW(s0, col, w[k]);
+            s1 = AddDistanceW(s1, col + 16, w[k]);
+            s2 = AddDistanceW(s2, col + 32, w[k]);
+            s3 = AddDistanceW(s3, col + 48, w[k]);
+        }
+        const uint64_t near = (uint64_t(wasm_i8x16_bitmask(wasm_u8x16_lt(s0, bound))) |
+                               uint64_t(wasm_i8x16_bitmask(wasm_u8x16_lt(s1, bound))) << 16 |
+                               uint64_t(wasm_i8x16_bitmask(wasm_u8x16_lt(s2, bound))) << 32 |
+                               uint64_t(wasm_i8x16_bitmask(wasm_u8x16_lt(s3, bound))) << 48) &
+                              Live(b);
+        if (!near) continue;
+        alignas(16) uint8_t sums[BLOCK];
+        wasm_v128_store(sums, s0);
+        wasm_v128_store(sums + 16, s1);
+        wasm_v128_store(sums + 32, s2);
+        wasm_v128_store(sums + 48, s3);
+        Better(sums, near, b, best, index);
+    }
+    return index;
+}
+#endif
+
+#ifdef TABLE_X86
 // sum + |v - w| for 64 entries' feature v, saturating at 255.
 __attribute__((target("avx512f,avx512bw"))) inline __m512i AddDistance(__m512i sum, const uint8_t* col, __m512i w) {
     const __m512i v = _mm512_load_si512(col);
@@ -182,7 +315,6 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i AddDistance(__m512i s
 }
 
 __attribute__((target("avx512f,avx512bw"))) int NearestAVX512(const uint8_t* q) {
-    constexpr int CHECK = 4;  // features between looks at the partial sums
     __m512i w[CHR_FEATURE_SIZE];
     for (int k = 0; k < CHR_FEATURE_SIZE; ++k) w[k] = _mm512_set1_epi8(char(q[k]));
     uint8_t best = 255;
@@ -218,38 +350,37 @@ __attribute__((target("avx512f,avx512bw"))) int NearestAVX512(const uint8_t* q) 
 }
 #endif
 
-struct Kernel {
+struct Unit {
     void (*wide)(const int16_t*, int);  // 16 entries a block
     int (*nearest8)(const uint8_t*);   // over the bytes, or -1
 };
 
-const Kernel PLAIN{DistancesPlain, NearestVia<Distances8Plain>};
-
-const Kernel* KernelOf(TableKernel k) {
+const Unit* UnitOf(Kernel k) {
+    if (!KernelAvailable(k)) return nullptr;
+    static const Unit PLAIN{DistancesPlain, NearestPlain};
 #ifdef TABLE_X86
-    static const Kernel SSE2{DistancesSSE2, NearestVia<Distances8SSE2>};
-    static const Kernel AVX2{DistancesAVX2, NearestVia<Distances8AVX2>};
-    static const Kernel AVX512{DistancesAVX2, NearestAVX512};
-    __builtin_cpu_init();
+    static const Unit SSE2{DistancesSSE2, NearestSSE2};
+    static const Unit AVX2{DistancesAVX2, NearestAVX2};
+    static const Unit AVX512{DistancesAVX2, NearestAVX512};
+#endif
+#ifdef TABLE_WASM
+    static const Unit SIMD128{DistancesPlain, NearestSIMD128};
 #endif
     switch (k) {
+    case Kernel::plain: return &PLAIN;
 #ifdef TABLE_X86
-    case TableKernel::sse2: return &SSE2;
-    case TableKernel::avx2: return __builtin_cpu_supports("avx2") ? &AVX2 : nullptr;
-    case TableKernel::avx512: return __builtin_cpu_supports("avx512bw") ? &AVX512 : nullptr;
+    case Kernel::sse2: return &SSE2;
+    case Kernel::avx2: return &AVX2;
+    case Kernel::avx512: return &AVX512;
 #endif
-    case TableKernel::plain: return &PLAIN;
+#ifdef TABLE_WASM
+    case Kernel::simd128: return &SIMD128;
+#endif
     default: return nullptr;
     }
 }
 
-const Kernel* Chosen = nullptr;
-
-const Kernel* Best() {
-    for (TableKernel k : {TableKernel::avx512, TableKernel::avx2, TableKernel::sse2})
-        if (const Kernel* c = KernelOf(k)) return c;
-    return &PLAIN;
-}
+const Unit* Chosen = nullptr;
 
 // -1 when no entry is nearer than 255.
 int NearestInBytes(const int16_t* data) {
@@ -265,8 +396,8 @@ int NearestInBytes(const int16_t* data) {
 
 void TableChanged() { Stale = true; }
 
-bool TableUse(TableKernel k) {
-    const Kernel* chosen = KernelOf(k);
+bool TableUse(Kernel k) {
+    const Unit* chosen = UnitOf(k);
     if (chosen) Chosen = chosen;
     return chosen != nullptr;
 }
@@ -274,7 +405,7 @@ bool TableUse(TableKernel k) {
 int TableNearest(const int16_t* data) {
     if (Stale || Count != CharCount) Rebuild();
     if (Count == 0) return -1;
-    if (!Chosen) Chosen = Best();
+    if (!Chosen) Chosen = UnitOf(KernelChosen());
     if (Fits8)
         if (const int i = NearestInBytes(data); i >= 0) return i;
     Chosen->wide(data, (Count + LANES - 1) / LANES);

@@ -28,22 +28,30 @@ fi
 "$root/scripts/setup.sh" web
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 build="$root/build-web"
+# The programs on WebAssembly SIMD, and NAME-plain beside them for browsers
+# without it (web/simd.js picks one).
+emcmake cmake -S "$root" -B "$build" -DTALM_WEB=ON -DTALM_WEB_SIMD=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+emcmake cmake -S "$root" -B "$build-plain" -DTALM_WEB=ON -DTALM_WEB_SIMD=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 out="$root/out/web"
-emcmake cmake -S "$root" -B "$build" -DTALM_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 jobs=$("$root/scripts/jobs.sh")
 mkdir -p "$out"
-cp "$root/web/index.html" "$root/web/talm.js" "$root/web/coach.js" "$root/web/view.js" "$root/web/talm.css" "$out/"
+cp "$root/web/index.html" "$root/web/talm.js" "$root/web/coach.js" "$root/web/view.js" "$root/web/simd.js" "$root/web/talm.css" \
+    "$out/"
 for m in ocrat ocr98; do
     sed "s/@MACHINE@/$m/g" "$root/web/machine.html" >"$out/$m.html"
-    rm -f "$out/$m.js" "$out/$m.wasm"
-    cmake --build "$build" --target "$m" -j"$jobs"
-    js=$(find "$build" -name "$m.js" -not -path '*/CMakeFiles/*' | head -n 1)
-    cp "$js" "${js%.js}.wasm" "$out/"
 done
-# The page's check (talm check and remove), one module for both pages.
-rm -f "$out/talmcheck.js" "$out/talmcheck.wasm"
-cmake --build "$build" --target talmcheck -j"$jobs"
-cp "$build/talm/talmcheck.js" "$build/talm/talmcheck.wasm" "$out/"
+# Each machine, then the page's check (talm check and remove, one module for
+# both pages), from each build.
+for b in "$build" "$build-plain"; do
+    suffix=
+    [ "$b" = "$build" ] || suffix=-plain
+    for t in ocrat ocr98 talmcheck; do
+        rm -f "$out/$t$suffix.js" "$out/$t$suffix.wasm"
+        cmake --build "$b" --target "$t" -j"$jobs"
+        js=$(find "$b" -name "$t$suffix.js" -not -path '*/CMakeFiles/*' | head -n 1)
+        cp "$js" "${js%.js}.wasm" "$out/"
+    done
+done
 "$root/web/offline.sh" "$out"  # manifests, icons and the offline cache's worker
 echo "web.sh: built $out"
 if [ "$serve" = 1 ]; then

@@ -17,3 +17,17 @@ gtest_discover_tests(moji_savecut_test TEST_PREFIX "moji." PROPERTIES TIMEOUT 30
 add_executable(moji_fast98_test ${CMAKE_CURRENT_LIST_DIR}/moji_fast_test.cpp)
 target_link_libraries(moji_fast98_test PRIVATE moji_98 GTest::gtest_main)
 gtest_discover_tests(moji_fast98_test TEST_PREFIX "moji98.")
+
+# The engine's tests again on each vector unit TALM_KERNEL names; on a
+# processor without it the program stops with status 2, which skips them.
+foreach(kernel plain sse2 avx2 avx512)
+  foreach(part feature dict nearest fast)
+    gtest_discover_tests(moji_${part}_test TEST_PREFIX "moji.${kernel}." PROPERTIES
+                         ENVIRONMENT TALM_KERNEL=${kernel} SKIP_RETURN_CODE 2 TIMEOUT 120)
+  endforeach()
+endforeach()
+
+# TALM_KERNEL refused, with one line and status 2, by every program.
+add_test(NAME kernel_choice COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/kernel/choice_test.sh
+         $<TARGET_FILE:talm> $<TARGET_FILE:ocrat> $<TARGET_FILE:ocr98>)
+set_tests_properties(kernel_choice PROPERTIES TIMEOUT 60)

@@ -22,6 +22,7 @@
 #else
 #include "pcat.h"
 #endif
+#include "bench/glyphs.h"
 #include "inkbits.h"
 #include "table.h"
 
@@ -141,7 +142,7 @@ protected:
         Clear();
     }
     void TearDown() override {
-        InkBitsUse(InkKernel::avx512) || InkBitsUse(InkKernel::sse2);
+        InkBitsUse(KernelChosen());
         MOJI_Reset();
     }
 
@@ -176,15 +177,20 @@ protected:
     }
 };
 
-// The vector units the picture is read and the probes walked on.
-const InkKernel INK_UNITS[] = {InkKernel::plain, InkKernel::sse2, InkKernel::avx512};
+// The vector units the processor has, to read the picture, walk the
+// probes and search the table on.
+std::vector<Kernel> Units() {
+    int n = 0;
+    const Kernel* k = KernelsAvailable(n);
+    return {k, k + n};
+}
 
 TEST_F(Drawings, FeaturesMatchTheColumnScanOnRandomDrawings) {
     // Areas anywhere, also across the screen's edges and wholly off it,
     // where getpixel reads 0: with ink 0 that is all ink.
     const int inks[] = {0, 0, 12, 15, PAPER};
-    for (InkKernel unit : INK_UNITS) {
-        if (!InkBitsUse(unit)) continue;  // a processor without it
+    for (Kernel unit : Units()) {
+        ASSERT_TRUE(InkBitsUse(unit));
         for (int n = 0; n < 3000; ++n) {
             Clear();
             SetCHR_COLOR(inks[Rand(0, 4)]);
@@ -196,22 +202,25 @@ TEST_F(Drawings, FeaturesMatchTheColumnScanOnRandomDrawings) {
             GetFeature(sx, sy, ex, ey, got.data());
             ASSERT_EQ(got, Described(sx, sy, ex, ey))
                 << "drawing " << n << ", area (" << sx << "," << sy << ")-(" << ex << "," << ey << "), ink "
-                << GetCHR_COLOR() << ", unit " << int(unit);
+                << GetCHR_COLOR() << ", unit " << KernelName(unit);
         }
     }
 }
 
 TEST_F(Drawings, ProbesMeetThePixelsTheDivisionNames) {
-    for (InkKernel unit : INK_UNITS) {
-        if (!InkBitsUse(unit)) continue;
+    for (Kernel unit : Units()) {
+        ASSERT_TRUE(InkBitsUse(unit));
         for (int n = 0; n < 3000; ++n) {
             Clear();
             SetCHR_COLOR(Rand(0, 1) ? 0 : 12);
             const int sx = Rand(-30, screen::WIDTH + 30), sy = Rand(-30, screen::HEIGHT + 30);
-            const int ex = sx + Rand(-120, 120), ey = sy + Rand(-120, 120);
+            // Some segments longer than two words of a row, which the
+            // vector walks leave to a slower way.
+            const int reach = n % 4 == 0 ? 400 : 120;
+            const int ex = sx + Rand(-reach, reach), ey = sy + Rand(-reach, reach);
             Scribble(std::min(sx, ex), std::min(sy, ey), std::max(sx, ex), std::max(sy, ey));
             ASSERT_EQ(LineCheck(sx, sy, ex, ey), Runs(sx, sy, ex, ey))
-                << "segment (" << sx << "," << sy << ")-(" << ex << "," << ey << "), unit " << int(unit);
+                << "segment (" << sx << "," << sy << ")-(" << ex << "," << ey << "), unit " << KernelName(unit);
         }
     }
 }
@@ -267,8 +276,8 @@ Cut DescribedCut(int sx, int sy, int ex, int ey) {
 }
 
 TEST_F(Drawings, LineIsCutAsTheColumnProbesFindIt) {
-    for (InkKernel unit : INK_UNITS) {
-        if (!InkBitsUse(unit)) continue;
+    for (Kernel unit : Units()) {
+        ASSERT_TRUE(InkBitsUse(unit));
         for (int n = 0; n < 300; ++n) {
             Clear();
             SetCHR_COLOR(Rand(0, 3) ? 0 : 12);
@@ -282,7 +291,7 @@ TEST_F(Drawings, LineIsCutAsTheColumnProbesFindIt) {
             Recorder r;
             CutLine(sx, sy, ex, ey, r);
             ASSERT_EQ(r.cut, DescribedCut(sx, sy, ex, ey))
-                << "line " << n << ", area (" << sx << "," << sy << ")-(" << ex << "," << ey << "), unit " << int(unit);
+                << "line " << n << ", area (" << sx << "," << sy << ")-(" << ex << "," << ey << "), unit " << KernelName(unit);
         }
     }
 }
@@ -308,7 +317,7 @@ int Nearest(const int16_t* q) {
 class Tables : public Drawings {
 protected:
     void TearDown() override {
-        TableUse(TableKernel::avx512) || TableUse(TableKernel::avx2) || TableUse(TableKernel::sse2);
+        TableUse(KernelChosen());
         MOJI_Reset();
     }
 
@@ -322,10 +331,9 @@ protected:
 };
 
 TEST_F(Tables, SearchFindsThePlainLoopsEntryOnEveryVectorUnit) {
-    const TableKernel units[] = {TableKernel::plain, TableKernel::sse2, TableKernel::avx2, TableKernel::avx512};
     const int ranges[] = {1, 3, 127, 129, 2000, 32767};
-    for (TableKernel unit : units) {
-        if (!TableUse(unit)) continue;  // a processor without it
+    for (Kernel unit : Units()) {
+        ASSERT_TRUE(TableUse(unit));
         for (int range : ranges) {
             for (int round = 0; round < 12; ++round) {
                 MOJI_Reset();
@@ -340,7 +348,7 @@ TEST_F(Tables, SearchFindsThePlainLoopsEntryOnEveryVectorUnit) {
                     Vec query = Random(range);
                     if (q % 4 == 0) std::copy_n(CHR[Rand(0, CharCount - 1)]->features(), CHR_FEATURE_SIZE, query.begin());
                     const int want = Nearest(query.data());
-                    ASSERT_EQ(TableNearest(query.data()), want) << "range " << range << ", " << entries << " entries";
+                    ASSERT_EQ(TableNearest(query.data()), want) << "range " << range << ", " << entries << " entries, unit " << KernelName(unit);
                     ASSERT_EQ(PlainNearest(query.data()), want);
                     ASSERT_EQ(matching(query.data()), CHR[want]->Char());
                 }
@@ -364,6 +372,60 @@ TEST_F(Tables, TableFollowsTeachingAndReset) {
     EXPECT_EQ(matching(zero.data()), -1);
     ASSERT_EQ(CharRegister('d', a.data()), 0);
     EXPECT_EQ(matching(zero.data()), 'd') << "a slot refilled after a reset holds its new vector";
+}
+
+// ---- characters drawn with the pen -----------------------------------------------
+
+// The 36 characters of bench/glyphs.h and their variants, drawn with a
+// 3-pixel pen as the drawing areas draw them, anywhere on the screen and up
+// against its edges: what a hand gives the engine, where the random
+// drawings above give it what a hand seldom does.
+class PenDrawn : public Tables {
+protected:
+    void Pen(const std::vector<Stroke>& strokes, int ox, int oy) {
+        for (const Stroke& s : strokes)
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                const Point a = s[i], b = s[std::min(i + 1, s.size() - 1)];
+                const int steps = std::max({std::abs(b.x - a.x), std::abs(b.y - a.y), 1});
+                for (int k = 0; k <= steps; ++k) {
+                    const int x = ox + a.x + (b.x - a.x) * k / steps, y = oy + a.y + (b.y - a.y) * k / steps;
+                    for (int d = 0; d < 9; ++d) Dot(x + d % 3 - 1, y + d / 3 - 1, GetCHR_COLOR());
+                }
+            }
+    }
+};
+
+TEST_F(PenDrawn, EveryUnitReadsThemAsDescribedAndPicksTheSameEntry) {
+    SetCHR_COLOR(0);
+    // A full table taught from variants 0 to 28 in one area.
+    CHR_FEATURE f;
+    for (unsigned v = 0; CharCount < CHR_MAX; ++v)
+        for (int i = 0; i < 36 && CharCount < CHR_MAX; ++i) {
+            Clear();
+            Pen(Variant(GLYPHS[i], v), 40, 40);
+            GetFeature(40, 40, 140, 140, f);
+            ASSERT_EQ(CharRegister(GLYPHS[i].ch, f), 0);
+        }
+    // Unseen variants in areas anywhere, each read on every unit.
+    for (int n = 0; n < 400; ++n) {
+        Clear();
+        const Glyph& g = GLYPHS[n % 36];
+        const int sx = Rand(-20, screen::WIDTH - 80), sy = Rand(-20, screen::HEIGHT - 80);
+        Pen(Variant(g, 1000 + unsigned(n)), sx, sy);
+        const Vec want = Described(sx, sy, sx + 100, sy + 100);
+        int first = -2;
+        for (Kernel unit : Units()) {
+            ASSERT_TRUE(InkBitsUse(unit) && TableUse(unit));
+            Vec got;
+            GetFeature(sx, sy, sx + 100, sy + 100, got.data());
+            ASSERT_EQ(got, want) << "'" << g.ch << "' drawn at (" << sx << "," << sy << "), unit " << KernelName(unit);
+            const int picked = TableNearest(got.data());
+            ASSERT_EQ(picked, Nearest(got.data())) << "unit " << KernelName(unit);
+            if (first == -2) first = picked;
+            ASSERT_EQ(picked, first) << "unit " << KernelName(unit);
+        }
+    }
+    InkBitsUse(KernelChosen());
 }
 
 }  // namespace

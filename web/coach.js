@@ -15,9 +15,9 @@ window.talmCoach = (function () {
   function load() {
     if (!checker) checker = new Promise((resolve, reject) => {
       const s = document.createElement('script');
-      s.src = 'talmcheck.js';
+      s.src = talmBuild('talmcheck');
       s.onload = () => TalmCheck({print: l => lines.push(l), printErr: l => lines.push(l)}).then(resolve, reject);
-      s.onerror = () => reject(new Error('talmcheck.js is missing: the check is not built.'));
+      s.onerror = () => reject(new Error(s.src.replace(/.*\//, '') + ' is missing: the check is not built.'));
       document.body.appendChild(s);
     });
     return checker;

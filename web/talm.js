@@ -352,7 +352,7 @@
   $('again').onclick = () => location.reload();
 
   const s = document.createElement('script');
-  s.src = machine + '.js';
-  s.onerror = () => status(machine + '.js is missing: this machine is not built.');
+  s.src = talmBuild(machine);
+  s.onerror = () => status(s.src.replace(/.*\//, '') + ' is missing: this machine is not built.');
   document.body.appendChild(s);
 })();
