@@ -293,7 +293,17 @@ Strokes Hand::Write(char ch, const Variation& v) const
                 ay <= SIDE - 1 - PEN_MARGIN)
                 area.ref(ax, ay) = 1;
         }
+    return PenStrokes(area.px);
+}
+
+Strokes PenStrokes(const std::vector<uint8_t>& ink)
+{
+    Bitmap area;
+    area.w = area.h = SIDE;
+    area.px = ink;
+    area.px.resize(size_t(SIDE * SIDE), 0);
     Thin(area);
+    Strokes out;
     for (const std::vector<Point>& s : Trace(area)) {
         Stroke drag{s.front()};
         Simplify(s, 0, s.size() - 1, &drag);

@@ -66,6 +66,11 @@ private:
     std::string name;
 };
 
+// The strokes a pen follows along ink of any width: `ink` holds the drawing
+// area's pixels (1 ink) row after row from its top-left corner, 105 a row,
+// and is thinned to lines one pixel wide, walked and simplified into drags.
+Strokes PenStrokes(const std::vector<uint8_t>& ink);
+
 // The board's screen with "TAL1"'s drawing area blank, the ink colour set,
 // the mouse driver in place; the dictionary is emptied.
 void BoardMachine();

@@ -11,9 +11,10 @@
 namespace {
 
 constexpr int W = 560, H = 360;
-// The plot's frame: k from 0 to 5 across, 0 to 100 % up.
+// The plot's frame: the axis's k across, 0 to 100 % up.
 constexpr int LEFT = 64, RIGHT = W - 24, TOP = 48, BOTTOM = H - 64;
-constexpr int K_MAX = 5;
+// A logarithmic axis leaves this much room either side of its end ticks.
+constexpr int LOG_INSET = 24;
 
 constexpr int WHITE = 15, BLACK = 0, GREY = 7;
 
@@ -55,7 +56,15 @@ void Text(int x, int y, const std::string& s, int c)
 
 void TextCentred(int x, int y, const std::string& s, int c) { Text(x - 4 * int(s.size()), y, s, c); }
 
-int Px(double k) { return LEFT + int(std::lround((RIGHT - LEFT) * k / K_MAX)); }
+XAxis x_axis;
+
+int Px(double k)
+{
+    const double first = x_axis.ticks.front(), last = x_axis.ticks.back();
+    if (!x_axis.log) return LEFT + int(std::lround((RIGHT - LEFT) * k / last));
+    const double at = last > first ? std::log(k / first) / std::log(last / first) : 0;
+    return LEFT + LOG_INSET + int(std::lround((RIGHT - LEFT - 2 * LOG_INSET) * at));
+}
 int Py(double percent) { return BOTTOM - int(std::lround((BOTTOM - TOP) * percent / 100)); }
 
 // What the PNG writer copies from: the machine's palette and these pixels.
@@ -80,8 +89,10 @@ bool WritePicture(const std::string& path, int width, int height, const uint8_t*
     return front::write_png(path, m);
 }
 
-bool PlotCurves(const std::string& path, const std::string& title, const std::vector<Curve>& curves)
+bool PlotCurves(const std::string& path, const std::string& title, const std::vector<Curve>& curves,
+                const XAxis& axis)
 {
+    x_axis = axis;
     std::memset(canvas, WHITE, sizeof canvas);
     TextCentred(W / 2, 12, title, BLACK);
     for (int p = 0; p <= 100; p += 20) {
@@ -90,13 +101,13 @@ bool PlotCurves(const std::string& path, const std::string& title, const std::ve
         std::snprintf(label, sizeof label, "%3d%%", p);
         Text(LEFT - 40, Py(p) - 8, label, BLACK);
     }
-    for (int k = 1; k <= K_MAX; ++k) {
+    for (int k : axis.ticks) {
         Line(Px(k), BOTTOM, Px(k), BOTTOM + 4, BLACK, 1);
         TextCentred(Px(k), BOTTOM + 8, std::to_string(k), BLACK);
     }
     Line(LEFT, TOP, LEFT, BOTTOM, BLACK, 1);
     Line(LEFT, BOTTOM, RIGHT, BOTTOM, BLACK, 1);
-    TextCentred((LEFT + RIGHT) / 2, BOTTOM + 28, "samples taught per character (k)", BLACK);
+    TextCentred((LEFT + RIGHT) / 2, BOTTOM + 28, axis.label, BLACK);
 
     // The legend sits low on the right, where no curve of a working
     // recogniser goes.
@@ -106,9 +117,11 @@ bool PlotCurves(const std::string& path, const std::string& title, const std::ve
             const int x = Px(c.k[i]), y = Py(c.percent[i]);
             if (i > 0) Line(Px(c.k[i - 1]), Py(c.percent[i - 1]), x, y, c.colour, 3);
             Rect(x - 3, y - 3, x + 3, y + 3, c.colour);
+            const bool above = c.figures == Curve::Figures::above ||
+                               (c.figures == Curve::Figures::usual && c.colour == curves.front().colour);
             char label[8];
             std::snprintf(label, sizeof label, "%.0f", c.percent[i]);
-            TextCentred(x, y + (c.colour == curves.front().colour ? -24 : 8), label, c.colour);
+            if (c.figures != Curve::Figures::none) TextCentred(x, y + (above ? -24 : 8), label, c.colour);
         }
         Rect(RIGHT - 256, legend + 6, RIGHT - 236, legend + 8, c.colour);
         Text(RIGHT - 228, legend, c.label, BLACK);

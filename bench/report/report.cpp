@@ -16,8 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -27,6 +25,7 @@
 #include "hand.h"
 #include "moji.h"
 #include "mojidetail.h"
+#include "page.h"
 #include "plot.h"
 
 namespace {
@@ -237,19 +236,6 @@ std::string Tables(const std::vector<std::string>& hands, const std::vector<Seri
     return o.str();
 }
 
-// The tables go between these marks of the report's page; the rest of the
-// page is written by hand and kept. A page without both marks gets them,
-// with the tables, at its end.
-const std::string BEGIN = "<!-- moji_report: begin -->\n", END = "<!-- moji_report: end -->\n";
-
-std::string Spliced(const std::string& page, const std::string& tables)
-{
-    const size_t begin = page.find(BEGIN);
-    const size_t end = begin == std::string::npos ? begin : page.find(END, begin);
-    if (end == std::string::npos) return page + (page.empty() ? "" : "\n") + BEGIN + tables + END;
-    return page.substr(0, begin + BEGIN.size()) + tables + page.substr(end);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -316,11 +302,7 @@ int main(int argc, char** argv)
     const std::string md = out + "/recognition.md", png = out + "/recognition.png", samples = out + "/samples.png";
     std::error_code made;
     std::filesystem::create_directories(out, made);
-    std::string page;
-    if (std::ifstream old(md, std::ios::binary); old) page.assign(std::istreambuf_iterator<char>(old), {});
-    std::ofstream file(md, std::ios::binary);
-    file << Spliced(page, tables);
-    if (!file.flush()) {
+    if (!WriteTables(md, "moji_report", tables)) {
         std::fprintf(stderr, "moji_report: cannot write %s\n", md.c_str());
         return 1;
     }
