@@ -8,8 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
 [ $# -gt 0 ] && shift
 build="$root/build-fuzz"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DTALM_FUZZ=ON -DTALM_TESTS=OFF -DTALM_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+(cd "$root" && cmake --preset fuzz >/dev/null)  # CMakePresets.json's "fuzz": clang
 targets=${*:-$(ls "$root/fuzz/corpus")}
 jobs=$("$root/scripts/jobs.sh")
 for t in $targets; do cmake --build "$build" --target "fuzz_$t" -j"$jobs" >/dev/null; done

@@ -13,8 +13,7 @@ ocr98) out="$root/out/ocr98" ;;
 esac
 "$root/scripts/setup.sh" run
 jobs=$("$root/scripts/jobs.sh")
-cmake -S "$root" -B "$root/build-run" -DTALM_SANITIZE=OFF -DTALM_TESTS=OFF -DTALM_BENCH=OFF
-cmake --build "$root/build-run" --target "$prog" talm -j"$jobs"
+(cd "$root" && cmake --preset run && cmake --build --preset run --target "$prog" talm -j"$jobs")
 exe="$root/build-run/app/$prog"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${TALM_SCRIPT:-}" ]; then
     exec "$exe"

@@ -5,8 +5,9 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 jobs=$("$root/scripts/jobs.sh")
-cmake -S "$root" -B "$root/build-test" -DTALM_SANITIZE=ON
-cmake --build "$root/build-test" -j"$jobs"
+# The configuration is CMakePresets.json's "test": the sanitizers, and every
+# warning an error.
+(cd "$root" && cmake --preset test && cmake --build --preset test -j"$jobs")
 # The web pages' tests use out/web/; they are skipped without Emscripten.
 if command -v emcc >/dev/null 2>&1; then
     "$root/scripts/web.sh"

@@ -29,9 +29,9 @@ fi
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 build="$root/build-web"
 # The programs on WebAssembly SIMD, and NAME-plain beside them for browsers
-# without it (web/simd.js picks one).
-emcmake cmake -S "$root" -B "$build" -DTALM_WEB=ON -DTALM_WEB_SIMD=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-emcmake cmake -S "$root" -B "$build-plain" -DTALM_WEB=ON -DTALM_WEB_SIMD=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+# without it (web/simd.js picks one): CMakePresets.json's "web" and
+# "web-plain"; emcmake names the toolchain of the Emscripten found.
+(cd "$root" && emcmake cmake --preset web >/dev/null && emcmake cmake --preset web-plain >/dev/null)
 out="$root/out/web"
 jobs=$("$root/scripts/jobs.sh")
 mkdir -p "$out"

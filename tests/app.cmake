@@ -3,13 +3,13 @@ add_executable(app_e2e_test ${CMAKE_CURRENT_LIST_DIR}/app_e2e_test.cpp)
 target_link_libraries(app_e2e_test PRIVATE e2e_support gtext_at GTest::gtest_main)
 target_compile_definitions(app_e2e_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocrat>" TALM_OCR98="$<TARGET_FILE:ocr98>")
 add_dependencies(app_e2e_test ocrat ocr98)
-gtest_discover_tests(app_e2e_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+gtest_discover_tests(app_e2e_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT ${TALM_UNIT_TIMEOUT})
 
 add_executable(ocr98_e2e_test ${CMAKE_CURRENT_LIST_DIR}/ocr98_e2e_test.cpp)
 target_link_libraries(ocr98_e2e_test PRIVATE e2e_support gtext_at GTest::gtest_main)
 target_compile_definitions(ocr98_e2e_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocrat>" TALM_OCR98="$<TARGET_FILE:ocr98>")
 add_dependencies(ocr98_e2e_test ocrat ocr98)
-gtest_discover_tests(ocr98_e2e_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+gtest_discover_tests(ocr98_e2e_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT ${TALM_UNIT_TIMEOUT})
 
 # The real window on a virtual X screen (tests/app_window_test.sh), with its
 # helpers: a screenshot checker, a listener to the speaker's sound and the
@@ -36,5 +36,5 @@ foreach(run "ocrat;2;ms" "ocrat;2;nec" "ocr98;1;nec" "ocr98;1;ms")
   add_test(NAME app_window_follow_${deliverable}_${dialect}
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/window/follow_test.sh $<TARGET_FILE:${deliverable}> ${scale} ${dialect})
   set_tests_properties(app_window_follow_${deliverable}_${dialect} PROPERTIES
-                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 120)
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77 TIMEOUT 40)
 endforeach()

@@ -4,32 +4,43 @@
 # was taught), SIGINT is the break
 # (status 1, the forced-stop line); each time the window goes away.
 # Usage: app_window_signals_test.sh PROGRAM [NAME]   (NAME: ocrat or ocr98, the window's title)
+set -eu
+. "$(dirname "$0")/support/window.sh"
 bin=$1
 name=${2:-ocrat}
-for tool in xvfb-run xdotool; do
+for tool in Xvfb xdotool; do
     command -v $tool >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
 done
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+xpid=
+pid=
+cleanup() {
+    signal KILL "$pid"
+    x_stop
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP PIPE
 ln -s "$bin" "$dir/ocrat"
+# listed NAME: a window whose title begins with NAME is on the screen.
+listed() { [ -n "$(windows --name "^$1")" ]; }
 fail=0
 for sig in TERM HUP INT; do
-    TALM_SCALE=1 xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
-        cd "$1"
-        ./ocrat >out 2>err &
-        pid=$!
-        xdotool search --sync --name "^Talm $3" >/dev/null
-        sleep 0.3
-        kill -$2 $pid
-        wait $pid
-        echo $? >status
-        xdotool search --name "^Talm $3" >/dev/null 2>&1 && echo left >window || echo gone >window
-    ' sh "$dir" $sig "$name"
-    status=$(cat "$dir/status" 2>/dev/null)
+    x_start 1280x1024x24
+    (cd "$dir" && exec env TALM_SCALE=1 ./ocrat >out 2>err) &
+    pid=$!
+    [ -n "$(window_of "Talm $name")" ] || { echo "SIG$sig: no window"; fail=1; }
+    signal $sig "$pid"
+    status=0
+    wait "$pid" || status=$?
+    pid=
+    window=gone
+    if listed "Talm $name"; then window=left; fi
+    x_stop
     want=0
-    [ $sig = INT ] && want=1
+    [ $sig != INT ] || want=1
     [ "$status" = $want ] || { echo "SIG$sig: status $status, want $want"; fail=1; }
-    [ "$(cat "$dir/window")" = gone ] || { echo "SIG$sig: the window stayed"; fail=1; }
+    [ $window = gone ] || { echo "SIG$sig: the window stayed"; fail=1; }
     if [ $sig = INT ]; then
         grep -q "User Break" "$dir/out" || { echo "SIGINT: no User Break line"; fail=1; }
     else

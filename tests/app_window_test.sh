@@ -19,7 +19,11 @@
 #     written have the pitch and length the machine asked for;
 #  6. Ctrl-C typed into the window: the break (status 1, nothing saved);
 #  7. the display goes away under the program: it ends, saving, at once.
+# Each step waits for what the program has read (its recording: TALM_RECORD)
+# or shows, and the pointer is where the driver's arithmetic below puts it.
 # Usage: app_window_test.sh PROGRAM SHOT_CHECK TONE_CHECK X_CLOSE
+set -eu
+. "$(dirname "$0")/support/window.sh"
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 prog=$(absolute "$1")
 check=$(absolute "$2")
@@ -48,8 +52,10 @@ esac
 
 dir=$(mktemp -d)
 xpid=
+pid=
 cleanup() {
-    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+    signal KILL "$pid"
+    x_stop
     rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -63,61 +69,66 @@ bad() {
 # else reached the terminal.
 foreign() { sed 's/\x1b\[[0-9;]*[A-Za-z]//g' "$1" | grep -v '^$'; }
 
-start_x() {
-    : >"$dir/display"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
-    xpid=$!
-    i=0
-    while [ ! -s "$dir/display" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
-    DISPLAY=:$(cat "$dir/display")
-    export DISPLAY
-}
-
-stop_x() {
-    kill "$xpid" 2>/dev/null
-    wait "$xpid" 2>/dev/null
-    xpid=
-}
-
 # Starts the program in a fresh folder of its own ($run) and finds its window.
 start() {
     run=$dir/$1
     shift
     mkdir -p "$run"
     ln -s "$prog" "$run/$name"
-    (cd "$run" && exec env TALM_LOG="$run/log" "$@" "./$name" >"$run/out" 2>"$run/err") &
+    (cd "$run" && exec env TALM_LOG="$run/log" TALM_RECORD="$run/rec" "$@" "./$name" >"$run/out" 2>"$run/err") &
     pid=$!
-    wid=$(timeout 20 xdotool search --sync --name "^Talm $name" | head -n 1)
+    wid=$(window_of "Talm $name")
     if [ -z "$wid" ]; then
         echo "$run: no window"
         for f in out err; do echo "$f:"; cat "$run/$f"; done
+        echo "the X server's standard error:"
+        x_said
         exit 1
     fi
-    sleep 0.3
+    # Mapped first, then given the picture's size at its scale.
+    wait_for 10 sized || bad "$run: window ${WW}x$WH, not the picture's size at a scale"
+}
+# sized: the window has the picture's size at a whole scale; sets WX, WY,
+# WW, WH and S.
+sized() {
     set -- $(xdotool getwindowgeometry "$wid" | tr -c '0-9\n' ' ' | tr '\n' ' ')
     WX=$2 WY=$3 WW=$5 WH=$6
     S=$((WW / W))
+    [ $S -ge 1 ] && [ $WW = $((W * S)) ] && [ $WH = $((H * S)) ]
 }
 
 # Waits for the program's end; its status in $status.
 finish() {
-    i=0
-    while kill -0 $pid 2>/dev/null && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
-    if kill -0 $pid 2>/dev/null; then
-        bad "$run: the program did not end"
-        kill -KILL $pid
-    fi
-    wait $pid
-    status=$?
+    wait_for 10 ended "$pid" || bad "$run: the program did not end"
+    signal KILL "$pid"
+    status=0
+    wait "$pid" || status=$?
+    pid=
 }
+
+# What the program has read, from its recording: the pointer (X Y) and how
+# many times a button went down or up, or a key came.
+pointer() { grep '^move ' "$run/rec" | tail -n 1 | cut -d' ' -f2-; }
+count() { grep -c "^$1\$" "$run/rec" || :; }
+pointer_is() { [ "$(pointer)" = "$1 $2" ]; }
+more() { [ "$(count "$1")" -gt "$2" ]; }
+# read_as EVENT: waits until the program has read one more EVENT ("down
+# left", "up left", "key T") than it had when it was last asked about it.
+read_from() { before=$(count "$1"); }
+read_as() { wait_for 10 more "$1" "$before" || bad "$run: the program never read $1"; }
+# at_model: waits until the program has read the pointer where the model
+# below says it is.
+at_model() { wait_for 10 pointer_is $cx $cy || bad "$run: the pointer at $(pointer), want $cx $cy"; }
 
 # The host pointer onto picture pixel (X, Y), then a click there takes the
 # mouse with the pointer at (X, Y).
 take_at() {
+    read_from "# mouse taken"
     xdotool mousemove $((WX + $1 * S + S / 2)) $((WY + $2 * S + S / 2)) click 1
     cx=$1 cy=$2 ax=0 ay=0
     counted
-    sleep 0.2
+    read_as "# mouse taken"
+    at_model
 }
 # The window counts the host's motion afresh each time it takes the mouse.
 counted() { hx=0 hy=0 mx=0 my=0; }
@@ -147,10 +158,9 @@ axis() {
     p=$((a / RATE))
     echo $(($1 + p)) $((a - p * RATE)) $h $m
 }
-abs() { [ $1 -lt 0 ] && echo $((-$1)) || echo $1; }
-near() { [ $(abs $(($1 - $2))) -le 1 ]; }
-# closer TARGET OLD NEW
-closer() { [ $(abs $(($1 - $3))) -lt $(abs $(($1 - $2))) ]; }
+# near A B: within a pixel; closer TARGET OLD NEW: NEW is nearer TARGET.
+near() { [ $((($1 - $2) * ($1 - $2))) -le 1 ]; }
+closer() { [ $((($1 - $3) * ($1 - $3))) -lt $((($1 - $2) * ($1 - $2))) ]; }
 to() {
     moves=""
     n=0
@@ -177,21 +187,35 @@ to() {
         moves="$moves mousemove_relative -- $dx $dy sleep 0.005"
         n=$((n + 1))
     done
-    [ -n "$moves" ] && xdotool $moves
-    sleep 0.1
+    [ -z "$moves" ] || xdotool $moves
+    at_model
 }
-press() { to $1 $2; xdotool click 1; sleep 0.3; }
+click() { read_from "up left"; xdotool click 1; read_as "up left"; }
+press() { to $1 $2; click; }
 drag() {
     to $1 $2
+    read_from "down left"
     xdotool mousedown 1
+    read_as "down left"
     sx=$cx sy=$cy
-    sleep 0.1
     to $3 $4
+    read_from "up left"
     xdotool mouseup 1
-    sleep 0.2
+    read_as "up left"
 }
+key() { read_from "key $1"; xdotool type "$1"; read_as "key $1"; }
 shot() { xwd -root -silent >"$dir/shot.xwd"; }
-look() { "$check" "$dir/shot.xwd" "$dir/colours/colours.png" $WX $WY $S "$@" || bad "$run: the screen is not as it should be"; }
+shows() { shot && "$check" "$dir/shot.xwd" "$dir/colours/colours.png" $WX $WY $S "$@" >/dev/null 2>&1; }
+# look CHECK...: waits for the screen to show it (the program draws after it
+# has read the click); if it never does, what is wrong with the last one.
+look() {
+    wait_for 10 shows "$@" ||
+        "$check" "$dir/shot.xwd" "$dir/colours/colours.png" $WX $WY $S "$@" ||
+        bad "$run: the screen is not as it should be"
+}
+title_is() { [ "$(xdotool getwindowname "$wid")" = "$1" ]; }
+# titled TEXT: waits for the window's title to read TEXT.
+titled() { wait_for 10 title_is "$1" || bad "$run: title $(xdotool getwindowname "$wid"), want $1"; }
 
 # Draws a T on "TAL1" (uncovered) and teaches it: "Regist", the letter, "Ok".
 teach_t() {
@@ -199,8 +223,7 @@ teach_t() {
     drag $1 $2 $3 $4
     drag $((($1 + $3) / 2)) $2 $(echo $DOWN_TO)
     press $REGIST
-    xdotool type T
-    sleep 0.2
+    key T
     press $OK
 }
 
@@ -210,7 +233,7 @@ echo "snap colours.png" >"$dir/colours/snap.talm"
 (cd "$dir/colours" && TALM_SCRIPT=snap.talm "$prog" >/dev/null 2>&1)
 [ -s "$dir/colours/colours.png" ] || { echo "no snapshot from the replay"; exit 1; }
 
-start_x
+x_start 1920x1080x24
 
 # 1. Take the mouse, drag, raise, draw, match, give back, take again, exit.
 start look
@@ -222,19 +245,15 @@ set -- $FROM $TO
 drag $1 $2 $3 $4
 stroke="$sx $sy $cx $cy"
 press $MATCH
-shot
 look $MOVED ink $stroke text $STR1 "Unknown..."
-[ "$(xdotool getwindowname "$wid")" = "Talm $name - Ctrl+Alt or middle click gives the mouse back" ] ||
-    bad "look: title while the mouse is taken: $(xdotool getwindowname "$wid")"
+titled "Talm $name - Ctrl+Alt or middle click gives the mouse back"
 xdotool click 2
-sleep 0.3
-[ "$(xdotool getwindowname "$wid")" = "Talm $name - click to take the mouse" ] ||
-    bad "look: title once given back: $(xdotool getwindowname "$wid")"
+titled "Talm $name - click to take the mouse"
 # Given back over the machine's pointer: a click there takes it at the same
 # pixel (this presses "Match" again), and the way to "Exit" is as before.
-xdotool click 1
+click
 counted
-sleep 0.3
+at_model
 press $EXIT
 finish
 [ "$status" = 0 ] || bad "look: status $status, want 0"
@@ -242,7 +261,7 @@ grep -q "closed." "$run/out" || bad "look: no banner on standard output"
 [ ! -e "$run/chrdata.tal" ] || bad "look: nothing was taught, yet a data file was written"
 [ "$(tr '\n' '|' <"$run/log")" = "mouse taken|mouse given back|mouse taken|" ] ||
     bad "look: log: $(tr '\n' '|' <"$run/log")"
-[ -n "$(foreign "$run/err")" ] && bad "look: standard error: $(foreign "$run/err")"
+[ -z "$(foreign "$run/err")" ] || bad "look: standard error: $(foreign "$run/err")"
 
 # 2. Teach a character, then the close button.
 start close
@@ -261,38 +280,46 @@ start term TALM_MOUSE_CAPTURE=seamless TALM_SCALE=$((FIT + 1))
 [ "$S" = $FIT ] || bad "term: scale $S, want $((FIT + 1)) lowered to $FIT"
 [ "$(foreign "$run/err" | wc -l)" = 1 ] && grep -q "TALM_SCALE=$((FIT + 1)) .*scale $FIT" "$run/err" ||
     bad "term: standard error: $(cat "$run/err")"
-abs() { xdotool mousemove $((WX + $1 * S + S / 2)) $((WY + $2 * S + S / 2)); sleep 0.05; }
-abs_drag() {
-    abs $1 $2
+# Seamless: the host pointer onto picture pixel (X, Y) puts the machine's there.
+put() {
+    xdotool mousemove $((WX + $1 * S + S / 2)) $((WY + $2 * S + S / 2))
+    cx=$1 cy=$2
+    at_model
+}
+put_drag() {
+    put $1 $2
+    read_from "down left"
     xdotool mousedown 1
-    sleep 0.1
+    read_as "down left"
     x=$1 y=$2
     while [ $x != $3 ] || [ $y != $4 ]; do
-        x=$((x + (x < $3 ? 4 : x > $3 ? -4 : 0))); [ $(((x - $3) * (x - $1))) -gt 0 ] && x=$3
-        y=$((y + (y < $4 ? 4 : y > $4 ? -4 : 0))); [ $(((y - $4) * (y - $2))) -gt 0 ] && y=$4
-        abs $x $y
+        x=$((x + (x < $3 ? 4 : x > $3 ? -4 : 0)))
+        [ $(((x - $3) * (x - $1))) -le 0 ] || x=$3
+        y=$((y + (y < $4 ? 4 : y > $4 ? -4 : 0)))
+        [ $(((y - $4) * (y - $2))) -le 0 ] || y=$4
+        put $x $y
     done
+    read_from "up left"
     xdotool mouseup 1
-    sleep 0.2
+    read_as "up left"
 }
-abs_press() { abs $1 $2; xdotool click 1; sleep 0.3; }
-abs_drag $TITLE $BOTTOM
-abs_press $TAL1
+put_press() { put $1 $2; click; }
+put_drag $TITLE $BOTTOM
+put_press $TAL1
 set -- $FROM $TO
-abs_drag $1 $2 $3 $4
-abs_drag $((($1 + $3) / 2)) $2 $(echo $DOWN_TO)
-abs_press $REGIST
-xdotool type T
-sleep 0.2
-abs_press $OK
+put_drag $1 $2 $3 $4
+put_drag $((($1 + $3) / 2)) $2 $(echo $DOWN_TO)
+put_press $REGIST
+key T
+put_press $OK
 # SIGTERM while "TAL1" is being dragged by its title bar: the machine lets
 # the button go, the drag ends and the run ends as "Exit" does.
-abs 320 58
+put 320 58
+read_from "down left"
 xdotool mousedown 1
-sleep 0.1
-abs 330 62
-sleep 0.2
-kill -TERM $pid
+read_as "down left"
+put 330 62
+signal TERM "$pid"
 finish
 xdotool mouseup 1
 [ "$status" = 0 ] || bad "term: status $status, want 0"
@@ -310,7 +337,7 @@ finish
 [ "$status" = 0 ] || bad "bells: status $status, want 0"
 [ "$(grep -c "^beep $BELL$" "$run/log")" = 2 ] || bad "bells: log: $(cat "$run/log")"
 [ "$(grep -c "sound device" "$run/log")" -le 1 ] || bad "bells: no sound device noted more than once"
-[ -n "$(foreign "$run/err")" ] && bad "bells: standard error: $(foreign "$run/err")"
+[ -z "$(foreign "$run/err")" ] || bad "bells: standard error: $(foreign "$run/err")"
 
 # 5. The same, heard through a sound device that writes to a file.
 mkdir -p "$dir/speaker/chrdata.tal"
@@ -322,12 +349,12 @@ teach_t
 press $EXIT
 finish
 [ "$status" = 0 ] || bad "speaker: status $status, want 0"
-grep -q "sound device" "$run/log" && bad "speaker: log: $(cat "$run/log")"
+! grep -q "sound device" "$run/log" || bad "speaker: log: $(cat "$run/log")"
 [ "$(grep "^beep" "$run/log" | tr '\n' '|')" = "beep $BELL|beep $BELL|" ] || bad "speaker: log: $(cat "$run/log")"
 # Two tones of the bell's length, at its pitch within 1 % (the samples
 # come 22050 times a second).
 set -- $BELL
-heard=$("$tones" "$run/sound" 22050)
+heard=$("$tones" "$run/sound" 22050) || heard="(none: $heard)"
 echo "$heard" | awk -v hz=$1 -v ms=$3 '$1 == ms && $3 >= hz * 0.99 && $3 <= hz * 1.01 { n++ } END { exit n != 2 || NR != 2 }' ||
     bad "speaker: heard $(echo "$heard" | tr '\n' '|') want two tones of $3 ms at $1 Hz"
 
@@ -346,7 +373,7 @@ take_at $TITLE
 drag $TITLE $BOTTOM
 press $TAL1
 teach_t
-stop_x
+x_stop
 finish
 [ "$status" = 0 ] || bad "gone: status $status, want 0"
 [ "$(foreign "$run/err" | wc -l)" = 1 ] || bad "gone: standard error: $(foreign "$run/err")"
@@ -354,6 +381,8 @@ grep -q "^T	" "$run/chrdata.tal" 2>/dev/null || bad "gone: the taught T is not i
 
 [ $fail = 0 ] || for r in "$dir"/*/; do
     echo "--- $r"
-    for f in out err log; do [ -s "$r/$f" ] && { echo "$f:"; cat "$r/$f"; }; done
+    for f in out err log; do
+        if [ -s "$r/$f" ]; then echo "$f:"; cat "$r/$f"; fi
+    done
 done
 exit $fail

@@ -4,7 +4,7 @@ target_link_libraries(talm_coach_test PRIVATE e2e_support gtext_at GTest::gtest_
 target_compile_definitions(talm_coach_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocrat>" TALM_OCR98="$<TARGET_FILE:ocr98>"
                            TALM_TALM="$<TARGET_FILE:talm>")
 add_dependencies(talm_coach_test ocrat ocr98 talm)
-gtest_discover_tests(talm_coach_test TEST_PREFIX "talm." DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+gtest_discover_tests(talm_coach_test TEST_PREFIX "talm." DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT ${TALM_UNIT_TIMEOUT})
 
 # The page's panel in headless Chromium, against talm on the native file
 # (skipped without the web build or the browser).
@@ -13,12 +13,12 @@ foreach(machine ocrat ocr98)
   add_test(NAME web_${machine}_coach
            COMMAND ${TALM_COACH_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/coach_test.py ${CMAKE_SOURCE_DIR}/out/web ${machine}
                    $<TARGET_FILE:${machine}> $<TARGET_FILE:talm>)
-  set_tests_properties(web_${machine}_coach PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  set_tests_properties(web_${machine}_coach PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 45 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   # Its "Remove" beside another tab's save.
   add_test(NAME web_${machine}_coach_tabs
            COMMAND ${TALM_COACH_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/coach_test.py ${CMAKE_SOURCE_DIR}/out/web ${machine}
                    $<TARGET_FILE:${machine}> $<TARGET_FILE:talm> coach_tabs)
-  set_tests_properties(web_${machine}_coach_tabs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
+  set_tests_properties(web_${machine}_coach_tabs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60
                        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   # Its "Remove" beside the program running on a loaded file, then "Match".
   add_test(NAME web_${machine}_coach_match
@@ -31,4 +31,4 @@ endforeach()
 # check against matching itself, in one process.
 add_executable(check_matching_test ${CMAKE_CURRENT_LIST_DIR}/check_matching_test.cpp ${CMAKE_SOURCE_DIR}/talm/check.cpp)
 target_link_libraries(check_matching_test PRIVATE moji_at GTest::gtest_main)
-gtest_discover_tests(check_matching_test TEST_PREFIX "talm.")
+gtest_discover_tests(check_matching_test TEST_PREFIX "talm." PROPERTIES TIMEOUT ${TALM_UNIT_TIMEOUT})

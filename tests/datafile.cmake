@@ -9,4 +9,4 @@ target_link_libraries(datafile_e2e_test PRIVATE e2e_support GTest::gtest_main)
 target_compile_definitions(datafile_e2e_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocrat>" TALM_OCR98="$<TARGET_FILE:ocr98>"
                            TALM_TALM="$<TARGET_FILE:talm>" TALM_STAT_EIO="$<TARGET_FILE:stat_eio>")
 add_dependencies(datafile_e2e_test ocrat ocr98 talm stat_eio)
-gtest_discover_tests(datafile_e2e_test TEST_PREFIX "datafile." DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+gtest_discover_tests(datafile_e2e_test TEST_PREFIX "datafile." DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)

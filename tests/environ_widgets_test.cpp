@@ -16,19 +16,21 @@ using namespace envtest;
 
 static bool g_fail_nothrow_new = false;
 
-void* operator new(std::size_t n)
+[[gnu::noinline]] void* operator new(std::size_t n)
 {
     void* p = std::malloc(n ? n : 1);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+[[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept
 {
     return g_fail_nothrow_new ? nullptr : std::malloc(n ? n : 1);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+// Out of line: inlined where the memory came from, a delete's free would look
+// to the optimiser like the wrong match for that new.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 

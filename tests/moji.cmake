@@ -11,12 +11,12 @@ endforeach()
 # Saving cut short at every size the new file passes through.
 add_executable(moji_savecut_test ${CMAKE_CURRENT_LIST_DIR}/moji_savecut_test.cpp)
 target_link_libraries(moji_savecut_test PRIVATE moji_at GTest::gtest_main)
-gtest_discover_tests(moji_savecut_test TEST_PREFIX "moji." PROPERTIES TIMEOUT 300)
+gtest_discover_tests(moji_savecut_test TEST_PREFIX "moji." PROPERTIES TIMEOUT 40)
 
 # The same fast paths over the PC-9801's board.
 add_executable(moji_fast98_test ${CMAKE_CURRENT_LIST_DIR}/moji_fast_test.cpp)
 target_link_libraries(moji_fast98_test PRIVATE moji_98 GTest::gtest_main)
-gtest_discover_tests(moji_fast98_test TEST_PREFIX "moji98.")
+gtest_discover_tests(moji_fast98_test TEST_PREFIX "moji98." PROPERTIES TIMEOUT 120)
 
 # The engine's tests again on each vector unit TALM_KERNEL names; on a
 # processor without it the program stops with status 2, which skips them.

@@ -545,7 +545,9 @@ TEST_F(Dict, APathThatOpensAlsoSavesWhateverItsLength) {
         while (deep.size() < folder) {
             const std::size_t left = folder - deep.size();
             const std::size_t part = left > 201 ? (left - 201 >= 2 ? 200 : 150) : left - 1;
-            deep += "/" + std::string(part, char('a' + deep.size() % 26));
+            const char letter = char('a' + deep.size() % 26);
+            deep += '/';
+            deep.append(part, letter);
             ASSERT_EQ(mkdir(deep.c_str(), 0755), 0) << std::strerror(errno);
         }
         ASSERT_EQ(deep.size() + std::strlen("/chrdata.tal"), length);

@@ -261,8 +261,8 @@ TEST_F(Line, StrokesTwelveApartAreOneCharacterFifteenApartTwo) {
     } cases[] = {
         // The character ends at the fourth blank probe column; spaces then
         // follow every 42 pixels from the last ink column.
-        {12, "A" + std::string(13, ' ')},
-        {15, "AA" + std::string(13, ' ')},
+        {12, std::string("A").append(13, ' ')},
+        {15, std::string("AA").append(13, ' ')},
     };
     for (const Case& c : cases) {
         Fill(LX, LY, LEX, LEY, PAPER);
@@ -314,7 +314,7 @@ TEST_F(Line, PointerStaysHiddenUnderTheCallersHide) {
     mousexy(LX + 300, LY + 50);
     mouseon();
     mouseoff();
-    EXPECT_EQ(Read(), "A" + std::string(13, ' '));
+    EXPECT_EQ(Read(), std::string("A").append(13, ' '));
     EXPECT_EQ(pcat::mouse_hide_count(), -1);
     for (int y = LY + 50; y < LY + 66; ++y)
         for (int x = LX + 300; x < LX + 316; ++x)

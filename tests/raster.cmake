@@ -3,4 +3,4 @@
 add_executable(raster_test ${CMAKE_CURRENT_LIST_DIR}/raster_test.cpp)
 target_include_directories(raster_test PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(raster_test PRIVATE GTest::gtest_main)
-gtest_discover_tests(raster_test)
+gtest_discover_tests(raster_test PROPERTIES TIMEOUT ${TALM_UNIT_TIMEOUT})

@@ -5,15 +5,27 @@
 # moment the recording stood at. Seamless: a quick stroke, keys, "Match", a
 # rub-out and the wide board dragged down. On click: a click takes the mouse
 # and draws a dot, a middle click gives it back (both recorded as comments).
+# The window is dumped once the program has read the last of it and its
+# picture has stopped changing.
 # Usage: record_window_test.sh PROGRAM XWD_SAME (PROGRAM: ocrat or ocr98)
+set -eu
+. "$(dirname "$0")/support/window.sh"
 bin=$1
 same=$2
 name=$(basename "$bin")
-for tool in xvfb-run xdotool xwd; do
+for tool in Xvfb xdotool xwd; do
     command -v $tool >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
 done
 top=$(mktemp -d)
-[ -n "$TALM_KEEP" ] && echo "kept in $top" || trap 'rm -rf "$top"' EXIT
+xpid=
+pid=
+cleanup() {
+    signal KILL "$pid"
+    x_stop
+    if [ -n "${TALM_KEEP:-}" ]; then echo "kept in $top"; else rm -rf "$top"; fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP PIPE
 
 # The window is centred on the screen, 256 pixels wider and higher than the
 # picture: picture (x, y) is (x + 128, y + 128). The boards stand at the same
@@ -40,44 +52,52 @@ seamless='
     xdotool mouseup 1
     sleep 0.2
     to 448 356
+    last="move 448 356"
     exit_at="535 298"'
 onclick='
     to 108 136; xdotool click 1
     sleep 0.3
     xdotool click 2
-    sleep 0.3
+    last="# mouse given back"
     exit_at="535 238"'
+
+to() { xdotool mousemove $(($1 + 128)) $(($2 + 128)); }
+read_last() { [ "$(grep -v '^wait ' "$dir/rec.talm" | tail -n 1)" = "$last" ]; }
+# settled: two dumps of the window a moment apart are the same, and the
+# program read nothing between them; the first stays as win.xwd.
+settled() {
+    wc -c <"$dir/rec.talm" >"$dir/length"
+    xwd -silent -id "$win" >"$dir/win.xwd"
+    sleep 0.1
+    xwd -silent -id "$win" >"$dir/again.xwd"
+    cmp -s "$dir/win.xwd" "$dir/again.xwd" && [ "$(wc -c <"$dir/rec.talm")" = "$(cat "$dir/length")" ]
+}
 
 # session NAME MODE ACTIONS
 session() {
     dir=$top/$1
     mkdir "$dir"
     ln -s "$bin" "$dir/prog"
-    TALM_SCALE=1 TALM_MOUSE_CAPTURE=$2 TALM_RECORD="$dir/rec.talm" xvfb-run -a -s "-screen 0 $screen" sh -c '
-        cd "$1"
-        to() { xdotool mousemove $(($1 + 128)) $(($2 + 128)); }
-        ./prog >out 2>err &
-        pid=$!
-        win=$(timeout 20 xdotool search --sync --name "^Talm $3" | head -1)
-        [ -n "$win" ] || { echo "no window" >&2; kill $pid; exit 1; }
-        sleep 0.5
-        eval "$2"
-        sleep 1
-        xwd -silent -id $win >win.xwd
-        wc -c <rec.talm >length
-        to $exit_at; xdotool click 1
-        i=0
-        while kill -0 $pid 2>/dev/null && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
-        # A loaded machine may lose the click on "Exit": SIGTERM ends the
-        # run the same way; only a run that still will not end is broken off.
-        kill -TERM $pid 2>/dev/null
-        while kill -0 $pid 2>/dev/null && [ $i -lt 400 ]; do sleep 0.05; i=$((i + 1)); done
-        kill -INT $pid 2>/dev/null
-        wait $pid
-        echo $? >status
-    ' sh "$dir" "$3" "$name"
     ok=0
-    [ "$(cat "$dir/status" 2>/dev/null)" = 0 ] || { echo "$1: window run: status $(cat "$dir/status" 2>/dev/null), want 0"; ok=1; }
+    x_start "$screen"
+    (cd "$dir" && exec env TALM_SCALE=1 TALM_MOUSE_CAPTURE=$2 TALM_RECORD="$dir/rec.talm" ./prog >out 2>err) &
+    pid=$!
+    win=$(window_of "Talm $name")
+    [ -n "$win" ] || { echo "$1: no window"; cat "$dir/err"; exit 1; }
+    eval "$3"
+    wait_for 10 read_last || { echo "$1: the program never read: $last"; ok=1; }
+    wait_for 10 settled || { echo "$1: the window never stopped changing"; ok=1; }
+    to $exit_at
+    xdotool click 1
+    # A loaded machine may lose the click on "Exit": SIGTERM ends the run
+    # the same way; only a run that still will not end is broken off.
+    wait_for 10 ended "$pid" || signal TERM "$pid"
+    wait_for 10 ended "$pid" || signal INT "$pid"
+    status=0
+    wait "$pid" || status=$?
+    pid=
+    x_stop
+    [ $status = 0 ] || { echo "$1: window run: status $status, want 0"; ok=1; }
     # The recording as it stood when the window was dumped, then a snapshot.
     head -c "$(cat "$dir/length")" "$dir/rec.talm" >"$dir/replay.talm"
     echo "snap final.png" >>"$dir/replay.talm"

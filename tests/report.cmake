@@ -5,7 +5,7 @@ if(TALM_BENCH)
   target_compile_definitions(report_e2e_test PRIVATE TALM_OCRAT="$<TARGET_FILE:ocrat>"
                              TALM_REPORT="$<TARGET_FILE:moji_report>")
   add_dependencies(report_e2e_test ocrat moji_report)
-  gtest_discover_tests(report_e2e_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(report_e2e_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT ${TALM_UNIT_TIMEOUT})
 endif()
 
 # The MNIST report (bench/report/mnist.cpp) on the digits kept in tests/mnist,

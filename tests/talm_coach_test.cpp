@@ -214,7 +214,7 @@ TEST_P(TalmTeach, ADrawingCutFromTheBoardTeachesTheLineTheBoardWrote) {
         std::string out;
         const char chars[] = "l-LO";
         for (int i = 0; i < 4; ++i) {
-            const std::string image = "t" + std::to_string(i + 1) + ".png";
+            const std::string image = std::string("t").append(std::to_string(i + 1)).append(".png");
             CutArea(board.snap(image), dir + "/" + image, scale, paper);
             const Output r = Talm(dir, std::string("teach ") + chars[i] + " " + image);
             EXPECT_EQ(0, r.status) << r.err;

@@ -109,7 +109,7 @@ TEST(TalmList, ReplayedTeachingIsListedWithTheVectorsTheEngineComputes) {
         EXPECT_EQ(chars[i], f[1]);
         std::vector<int> listed;
         for (const std::string& v : Split(f[2], ',')) listed.push_back(std::stoi(v));
-        const IndexedPng drawing = t.snap("t" + std::to_string(i + 1) + ".png");
+        const IndexedPng drawing = t.snap(std::string("t").append(std::to_string(i + 1)).append(".png"));
         EXPECT_EQ(EngineVector(drawing, TAL1_SX, TAL1_SY, TAL1_EX, TAL1_EY), listed) << chars[i];
     }
     // The counts under a heading of their own, no count taken for an entry.

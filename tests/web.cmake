@@ -12,7 +12,12 @@ foreach(machine ocrat ocr98)
              COMMAND ${TALM_WEB_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/web_test.py ${case} ${talm_web_dir} ${machine}
                      $<TARGET_FILE:${machine}>)
     # The native program runs under the sanitizers; the browser is not ours.
-    set_tests_properties(web_${machine}_${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
+    # Two tabs take 40 s on two loaded cores, every other case under 16 s.
+    set(timeout 60)
+    if(case STREQUAL "tabs")
+      set(timeout 180)
+    endif()
+    set_tests_properties(web_${machine}_${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${timeout}
                          ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endforeach()
 endforeach()

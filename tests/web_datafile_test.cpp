@@ -14,7 +14,10 @@ namespace {
 
 std::string Entry(char c, int v) {
     std::string s(1, c);
-    for (int i = 0; i < 26; ++i) s += "," + std::to_string((v + i) % 7);
+    for (int i = 0; i < 26; ++i) {
+        s += ',';
+        s += std::to_string((v + i) % 7);
+    }
     return s + "\r\n";
 }
 

@@ -43,13 +43,20 @@ Key key_from_name(const std::string& name) {
     return {};
 }
 
+// HEAD then TAIL, appended in place: GCC 12 warns of an overlapping copy
+// (-Wrestrict, a false alarm) in the inlined "literal" + string.
+static std::string joined(std::string head, const std::string& tail) {
+    head += tail;
+    return head;
+}
+
 std::string key_name(Key k) {
     switch (k.kind) {
     case Key::none: return "";
     case Key::character: return k.n == ' ' ? "Space" : std::string(1, char(k.n));
-    case Key::ctrl: return std::string("Ctrl-") + char(k.n);
-    case Key::function: return "F" + std::to_string(k.n);
-    case Key::shift_function: return "S-F" + std::to_string(k.n);
+    case Key::ctrl: return joined("Ctrl-", std::string(1, char(k.n)));
+    case Key::function: return joined("F", std::to_string(k.n));
+    case Key::shift_function: return joined("S-F", std::to_string(k.n));
     default: break;
     }
     for (const Named& n : NAMED)

@@ -152,6 +152,10 @@ private:
     bool open_window() {
         // SIGINT stays the machine's: it is the break, not a quit event.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The click that gives the window the focus is the one that takes
+        // the mouse: SDL would drop a click it reads within 10 ms of the
+        // focus arriving.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_LogSetOutputFunction(quiet_sdl_log, nullptr);
         if (display_lost()) return false;
         // The display libraries' own complaints (Wayland's about its runtime

@@ -5,7 +5,7 @@
 # found from the binaries (SDL2, libpng); lintian finds no error but the
 # missing copyright file (no licence is chosen yet).
 # Usage: deb_test.sh BUILD VERSION
-set -u
+set -eu
 build=$(cd "$1" && pwd)
 version=$2
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
@@ -36,7 +36,8 @@ dpkg-deb -x "$deb" "$tmp/root"
 for page in ocrat ocr98 talm; do
     gzip -t "$tmp/root/usr/share/man/man1/$page.1.gz" || bad "$page.1.gz is not gzipped"
 done
-lintian "$deb" >"$tmp/lintian" 2>&1
-grep '^E:' "$tmp/lintian" | grep -v 'no-copyright-file' >"$tmp/errors"
+# lintian fails when it finds an error: the errors are read from what it says.
+lintian "$deb" >"$tmp/lintian" 2>&1 || :
+grep '^E:' "$tmp/lintian" | grep -v 'no-copyright-file' >"$tmp/errors" || :
 [ -s "$tmp/errors" ] && { bad "lintian:"; cat "$tmp/errors"; }
 exit $fail

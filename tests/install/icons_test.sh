@@ -2,7 +2,7 @@
 # The committed icons are what the programs draw: each is made again from
 # ocrat's and ocr98's own screens and must match pixel for pixel.
 # Usage: icons_test.sh BUILD
-set -u
+set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 tmp=$(mktemp -d)

@@ -17,7 +17,7 @@
 #     file beside them, and the user's data folder is left alone;
 #  5. man -l renders each manual page without a warning.
 # Usage: installed_test.sh BUILD (a build folder, built)
-set -u
+set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 fail=0
@@ -93,9 +93,9 @@ data=$xdg/talm/chrdata.tal
 run() {
     prog=$1 script=$2 out=$3
     shift 3
+    status=0
     (cd "$tmp/work" && env HOME="$tmp/home" PATH="$root/bin:/usr/bin:/bin" "$@" \
-        TALM_SCRIPT="$tmp/work/$script" "$prog" >"$tmp/$out" 2>"$tmp/$out.err")
-    status=$?
+        TALM_SCRIPT="$tmp/work/$script" "$prog" >"$tmp/$out" 2>"$tmp/$out.err") || status=$?
     [ $status = 0 ] || { bad "$prog $script: status $status"; cat "$tmp/$out.err"; }
 }
 run ocrat teach-l.talm at.out XDG_DATA_HOME="$xdg"
@@ -120,7 +120,8 @@ cmp -s "$tmp/before" "$tmp/after" || { bad "something was written into the prefi
 printf '1\tl\n2\t-\nEntries of each character:\n-\t1\nl\t1\n' >"$tmp/list.want"
 cut -f1,2 "$tmp/list" | diff "$tmp/list.want" - || bad "talm list with no --data does not show what the boards taught"
 printf 'x\t1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n' >"$tmp/empty/chrdata.tal"
-(cd "$tmp/empty" && HOME="$tmp/home" XDG_DATA_HOME="$xdg" "$root/bin/talm" list >"$tmp/list2" 2>&1)
+(cd "$tmp/empty" && HOME="$tmp/home" XDG_DATA_HOME="$xdg" "$root/bin/talm" list >"$tmp/list2" 2>&1) ||
+    bad "talm list beside a chrdata.tal: status $?"
 [ "$(head -n 1 "$tmp/list2" | cut -f2)" = x ] || bad "talm list passed over the chrdata.tal in the current folder"
 
 # talm teach with no --data before any board has run: the user's data folder
@@ -141,8 +142,9 @@ long=$tmp/$(printf '%05000d' 0)
 (cd "$stage" && find . | sort) >"$tmp/before2"
 for setting in "XDG_DATA_HOME=$tmp/afile" "XDG_DATA_HOME=$root/share" "XDG_DATA_HOME=$long" "XDG_DATA_HOME= HOME=$tmp/afile/home"; do
     for cmd in "teach A $here/../../packaging/icons/ocrat-256.png" "add $tmp/friend.tal"; do
-        (cd "$tmp/empty" && env HOME="$tmp/home" $setting "$root/bin/talm" $cmd >"$tmp/nofolder.out" 2>"$tmp/nofolder.err")
-        status=$?
+        status=0
+        (cd "$tmp/empty" && env HOME="$tmp/home" $setting "$root/bin/talm" $cmd >"$tmp/nofolder.out" 2>"$tmp/nofolder.err") ||
+            status=$?
         what="talm ${cmd%% *} with $setting"
         [ $status = 1 ] || bad "$what: status $status"
         [ "$(wc -l <"$tmp/nofolder.err")" = 1 ] || { bad "$what: not one line:"; cat "$tmp/nofolder.err"; }
