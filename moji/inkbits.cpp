@@ -263,12 +263,47 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int ColumnAVX512(con
         const __mmask8 live = t0 + 8 > s.steps ? __mmask8((1u << (s.steps - t0 + 1)) - 1) : __mmask8(0xFF);
         const __m512i picked = _mm512_permutex2var_epi64(_mm512_loadu_si512(from), idx, _mm512_loadu_si512(from + 8));
         word |= uint64_t(_mm512_mask_test_epi64_mask(live, picked, bit)) << (t0 & 63);
-        if ((t0 & 63) == 56 || t0 + 8 > s.steps) {
+        if ((t0 & 63) == 56) {
             runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
             before = word >> 63;
             word = 0;
         }
     }
+    // The last word's runs, once the walk is done: a look in the loop
+    // would be a second branch the walk's end leaves unforeseen.
+    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
+    return runs;
+}
+
+// A steep segment, eight rows a step, as the vertical one: its eight rows
+// start the window, and each lane's place in it is its row's words before
+// it and the column moved by the quotient, so the window needs no lane's
+// word worked out first.
+__attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int SteepAVX512(const uint64_t* bits, const Steps& s) {
+    const __m512i iota = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512i magic = _mm512_set1_epi64(MAGIC.of[s.steps]), stepA = _mm512_set1_epi64(8 * s.a);
+    const __m512i straight = _mm512_add_epi64(_mm512_mul_epu32(iota, _mm512_set1_epi64(64 * s.stride)), _mm512_set1_epi64(s.col));
+    const __m512i low6 = _mm512_set1_epi64(63), one = _mm512_set1_epi64(1);
+    __m512i n = _mm512_mul_epu32(iota, _mm512_set1_epi64(s.a));
+    int runs = 0;
+    uint64_t word = 0, before = 0;
+    for (int t0 = 0; t0 <= s.steps; t0 += 8) {
+        const uint64_t* from = bits + (s.row + t0) * s.stride;
+        const int left = s.steps - t0 + 1;
+        const __mmask8 live = __mmask8(left >= 8 ? 0xFF : (1u << left) - 1);
+        const __m512i q = _mm512_srli_epi64(_mm512_mul_epu32(n, magic), 30);
+        const __m512i at = s.sign > 0 ? _mm512_add_epi64(straight, q) : _mm512_sub_epi64(straight, q);
+        const __m512i picked = _mm512_permutex2var_epi64(_mm512_loadu_si512(from), _mm512_srli_epi64(at, 6), _mm512_loadu_si512(from + 8));
+        const __m512i bit = _mm512_srlv_epi64(picked, _mm512_and_si512(at, low6));
+        word |= uint64_t(_mm512_mask_test_epi64_mask(live, bit, one)) << (t0 & 63);
+        if ((t0 & 63) == 56) {
+            runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
+            before = word >> 63;
+            word = 0;
+        }
+        n = _mm512_add_epi64(n, stepA);
+    }
+    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
     return runs;
 }
 
@@ -283,6 +318,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int ColumnAVX512(con
 __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const uint64_t* bits, const Steps& s) {
     if (s.stride > 2 || s.steps >= 1024) return RunsPlain(bits, s);
     if (s.steep && s.a == 0) return ColumnAVX512(bits, s);
+    if (s.steep) return SteepAVX512(bits, s);
     const int row = 64 * s.stride;
     const int along = s.steep ? row : 1, across = s.steep ? 1 : row;
     const __m512i iota = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
@@ -314,7 +350,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
         const __m512i bit = _mm512_srlv_epi64(picked, _mm512_and_si512(at, _mm512_set1_epi64(63)));
         const __mmask8 on = _mm512_mask_test_epi64_mask(live, bit, _mm512_set1_epi64(1));
         word |= uint64_t(on) << (t0 & 63);
-        if ((t0 & 63) == 56 || t0 + 8 > s.steps) {
+        if ((t0 & 63) == 56) {
             runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
             before = word >> 63;
             word = 0;
@@ -323,6 +359,9 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
         n = _mm512_add_epi64(n, stepA);
         straight = _mm512_add_epi64(straight, stepAlong);
     }
+    // The last word's runs, once the walk is done: a look in the loop
+    // would be a second branch the walk's end leaves unforeseen.
+    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
     return runs;
 }
 #endif
@@ -360,12 +399,56 @@ __attribute__((target("avx2,popcnt"))) int ColumnAVX2(const uint64_t* bits, cons
         const unsigned live = t0 + 8 > s.steps ? (1u << (s.steps - t0 + 1)) - 1 : 0xFFu;
         const __m256i off = _mm256_cmpeq_epi32(_mm256_and_si256(Pick32(from, idx), bit), _mm256_setzero_si256());
         word |= uint64_t(~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(off))) & live) << (t0 & 63);
-        if ((t0 & 63) == 56 || t0 + 8 > s.steps) {
+        if ((t0 & 63) == 56) {
             runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
             before = word >> 63;
             word = 0;
         }
     }
+    // The last word's runs, once the walk is done: a look in the loop
+    // would be a second branch the walk's end leaves unforeseen.
+    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
+    return runs;
+}
+
+// A steep segment in rows of one or two words, as on AVX-512: the eight
+// rows from where the step starts hold every lane's word, and each lane
+// carries its place among them (its row's words before it and its column),
+// so that the window needs nothing worked out a step.
+__attribute__((target("avx2,popcnt"))) int SteepAVX2(const uint64_t* bits, const Steps& s) {
+    const int row = 64 * s.stride;
+    const uint64_t magic = MAGIC.of[s.steps];
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i n = _mm256_mullo_epi32(iota, _mm256_set1_epi32(s.a)), m = _mm256_set1_epi64x(int64_t(magic));
+    const __m256i q = _mm256_or_si256(_mm256_srli_epi64(_mm256_mul_epu32(n, m), 30),
+                                      _mm256_slli_epi64(_mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(n, 32), m), 30), 32));
+    const int q8 = int((uint64_t(8 * s.a) * magic) >> 30), r8 = 8 * s.a - q8 * s.steps;
+    const __m256i steps = _mm256_set1_epi32(s.steps), below = _mm256_set1_epi32(s.steps - 1);
+    const __m256i stepR = _mm256_set1_epi32(r8), stepPlace = _mm256_set1_epi32(s.sign * q8), sign = _mm256_set1_epi32(s.sign);
+    const __m256i low5 = _mm256_set1_epi32(31);
+    __m256i rV = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, steps));
+    __m256i place = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(iota, _mm256_set1_epi32(row)), _mm256_set1_epi32(s.col)),
+                                     _mm256_mullo_epi32(q, sign));
+    int runs = 0;
+    uint64_t word = 0, before = 0;
+    for (int t0 = 0; t0 <= s.steps; t0 += 8) {
+        const uint64_t* from = bits + (s.row + t0) * s.stride;
+        const __m256i w = Pick32(from, _mm256_srli_epi32(place, 5));
+        const __m256i bit = _mm256_slli_epi32(_mm256_srlv_epi32(w, _mm256_and_si256(place, low5)), 31);
+        const int left = s.steps - t0 + 1;
+        const unsigned live = left >= 8 ? 0xFFu : (1u << left) - 1;
+        word |= uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(bit))) & live) << (t0 & 63);
+        if ((t0 & 63) == 56) {
+            runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
+            before = word >> 63;
+            word = 0;
+        }
+        rV = _mm256_add_epi32(rV, stepR);
+        const __m256i carry = _mm256_cmpgt_epi32(rV, below);
+        rV = _mm256_sub_epi32(rV, _mm256_and_si256(carry, steps));
+        place = _mm256_add_epi32(_mm256_add_epi32(place, stepPlace), _mm256_and_si256(carry, sign));
+    }
+    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
     return runs;
 }
 
@@ -373,6 +456,7 @@ __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const 
     const int row = 64 * s.stride;
     const bool window = s.stride <= 2;
     if (window && s.steep && s.a == 0) return ColumnAVX2(bits, s);
+    if (window && s.steep && s.steps < 1024) return SteepAVX2(bits, s);
     const int along = s.steep ? row : 1, across = s.sign * (s.steep ? 1 : row);
     // The quotients as products, as the AVX-512 walk takes them.
     const uint64_t magic = MAGIC.of[s.steps];
@@ -408,7 +492,7 @@ __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const 
         }
         const __m256i bit = _mm256_slli_epi32(_mm256_srlv_epi32(w, _mm256_and_si256(atV, low5)), 31);
         word |= uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(bit, live))))) << (t0 & 63);
-        if ((t0 & 63) == 56 || t0 + 8 > s.steps) {
+        if ((t0 & 63) == 56) {
             runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
             before = word >> 63;
             word = 0;
@@ -419,6 +503,9 @@ __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const 
         rV = _mm256_sub_epi32(rV, _mm256_and_si256(carry, steps));
         atV = _mm256_add_epi32(_mm256_add_epi32(atV, stepAt), _mm256_and_si256(carry, acrossV));
     }
+    // The last word's runs, once the walk is done: a look in the loop
+    // would be a second branch the walk's end leaves unforeseen.
+    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
     return runs;
 }
 
@@ -426,8 +513,24 @@ __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const 
 
 // Runs of set bits among bits lo..hi of a row's words: a run starts where a
 // bit is set and the one before it is not.
+// Bits lo..hi of a word, lo and hi places that may lie outside it.
+inline uint64_t Span(int lo, int hi) {
+    const uint64_t from = lo <= 0 ? ~uint64_t(0) : lo > 63 ? 0 : ~uint64_t(0) << lo;
+    const uint64_t to = hi >= 63 ? ~uint64_t(0) : hi < 0 ? 0 : ~uint64_t(0) >> (63 - hi);
+    return from & to;
+}
+
 template <int (*Count)(uint64_t)>
 __attribute__((always_inline)) inline int RowRunsWith(const uint64_t* row, int lo, int hi) {
+    if (hi < 128) {
+        // Within a row's first two words, both are taken, each masked to
+        // its part of the segment, with no branch on where the segment
+        // starts or ends: the word after a row's last is always there to
+        // read (a row of one word is followed by the next, and the last by
+        // the store's spare words).
+        const uint64_t v0 = row[0] & Span(lo, hi), v1 = row[1] & Span(lo - 64, hi - 64);
+        return Count(v0 & ~(v0 << 1)) + Count(v1 & ~((v1 << 1) | (v0 >> 63)));
+    }
     int runs = 0;
     uint64_t before = 0;  // the bit ahead of the word's first
     for (int w = lo >> 6; w <= hi >> 6; ++w) {

@@ -42,7 +42,8 @@ void ReadInkRow(int x0, int x1, int y, int ink, uint64_t* words);
 int InkRuns(const InkBits& ink, int sx, int sy, int ex, int ey);
 
 // Runs of set bits among bits lo..hi of a row's words, as a segment along
-// the row meets them.
+// the row meets them: a row of the last ReadInkBits, whose storage can
+// always be read a word past the row.
 int InkRowRuns(const uint64_t* row, int lo, int hi);
 
 // The vector unit the reading and the walks run on: KernelChosen()'s

@@ -42,8 +42,27 @@ alignas(64) uint16_t Dist[CHR_MAX];
 // The same columns as bytes, each value + 128, while they all fit, in
 // blocks of 64 entries whose 26 columns follow one another: a search that
 // gives up on a block early has read only the block's first columns.
+// Order[slot] is the entry of CHR a block's lane holds: the first entry
+// taught of each character comes first, which sets a near best at once,
+// then the rest by character, each character's in the order taught, so that
+// a block holds one or two characters and one far from the drawing is
+// dropped at its first looks, where a block of all characters would hold
+// some entry near any drawing and be read far into its columns.
 constexpr int BLOCK = 64;
 alignas(64) uint8_t Blocks8[CHR_MAX / BLOCK][CHR_FEATURE_SIZE][BLOCK];
+uint16_t Order[CHR_MAX];
+
+void Arrange() {
+    bool seen[256] = {};
+    for (int i = 0; i < CharCount; ++i) Order[i] = uint16_t(i);
+    uint16_t* rest = std::stable_partition(Order, Order + CharCount, [&](uint16_t e) {
+        bool& s = seen[uint8_t(CHR[e]->Char())];
+        const bool first = !s;
+        s = true;
+        return first;
+    });
+    std::stable_sort(rest, Order + CharCount, [](uint16_t a, uint16_t b) { return CHR[a]->Char() < CHR[b]->Char(); });
+}
 
 bool Fits8 = false;
 int Count = 0;
@@ -53,11 +72,13 @@ bool FitsByte(int v) { return v >= -128 && v <= 127; }
 
 void Rebuild() {
     Fits8 = true;
+    Arrange();
     for (int i = 0; i < CharCount; ++i) {
         const int16_t* f = CHR[i]->features();
+        const int16_t* placed = CHR[Order[i]]->features();
         for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
             Cols[k][i] = f[k];
-            Blocks8[i / BLOCK][k][i % BLOCK] = uint8_t(f[k] + 128);
+            Blocks8[i / BLOCK][k][i % BLOCK] = uint8_t(placed[k] + 128);
             Fits8 = Fits8 && FitsByte(f[k]);
         }
     }
@@ -124,19 +145,24 @@ __attribute__((target("avx2"))) void DistancesAVX2(const int16_t* q, int blocks)
 #endif
 
 // Every kernel takes the bytes a block of 64 entries a step, and gives up
-// on a block as soon as none of its partial sums is below the best
-// distance so far: sums only grow, and an entry as far as the best one
-// loses to it, having come later. A block that does better gives its first
-// entry at its least distance.
+// on a block as soon as none of its partial sums is below the bound: sums
+// only grow. The blocks do not come in the entries' order, and an entry as
+// far as the best one wins if it was taught first, so the bound is one past
+// the best distance so far; 255 stands for any sum from 255 on, which is
+// left to the wider search.
 constexpr int CHECK = 4;  // features between looks at the partial sums
 
-// The block's first entry at the least of the near sums, if below best.
+uint8_t Bound(uint8_t best) { return best < 255 ? uint8_t(best + 1) : best; }
+
+// The nearest entry of a block's near sums, the first taught of equal ones,
+// if it beats the best.
 void Better(const uint8_t* sums, uint64_t near, int b, uint8_t& best, int& index) {
     for (; near; near &= near - 1) {
         const int i = __builtin_ctzll(near);
-        if (sums[i] < best) {
+        const int entry = Order[b * BLOCK + i];
+        if (sums[i] < best || (sums[i] == best && entry < index)) {
             best = sums[i];
-            index = b * BLOCK + i;
+            index = entry;
         }
     }
 }
@@ -156,11 +182,11 @@ int NearestPlain(const uint8_t* q) {
         for (; k < CHR_FEATURE_SIZE && alive; ++k) {
             const uint8_t* col = Blocks8[b][k];
             for (int i = 0; i < BLOCK; ++i) sums[i] = uint8_t(std::min(255, sums[i] + std::abs(col[i] - q[k])));
-            if ((k + 1) % CHECK == 0) alive = *std::min_element(sums, sums + BLOCK) < best;
+            if ((k + 1) % CHECK == 0) alive = *std::min_element(sums, sums + BLOCK) < Bound(best);
         }
         if (!alive) continue;
         uint64_t near = 0;
-        for (int i = 0; i < BLOCK; ++i) near |= uint64_t(sums[i] < best) << i;
+        for (int i = 0; i < BLOCK; ++i) near |= uint64_t(sums[i] < Bound(best)) << i;
         Better(sums, near & Live(b), b, best, index);
     }
     return index;
@@ -182,7 +208,7 @@ int NearestSSE2(const uint8_t* q) {
     uint8_t best = 255;
     int index = -1;
     for (int b = 0; b * BLOCK < Count; ++b) {
-        const __m128i bound = _mm_set1_epi8(char(best));
+        const __m128i bound = _mm_set1_epi8(char(Bound(best)));
         __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0;
         int k = 0;
         for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
@@ -231,7 +257,7 @@ __attribute__((target("avx2,popcnt"))) int NearestAVX2(const uint8_t* q) {
     uint8_t best = 255;
     int index = -1;
     for (int b = 0; b * BLOCK < Count; ++b) {
-        const __m256i bound = _mm256_set1_epi8(char(best));
+        const __m256i bound = _mm256_set1_epi8(char(Bound(best)));
         __m256i s0 = _mm256_setzero_si256(), s1 = s0;
         int k = 0;
         for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
@@ -239,7 +265,9 @@ __attribute__((target("avx2,popcnt"))) int NearestAVX2(const uint8_t* q) {
                 s0 = AddDistance32(s0, Blocks8[b][k + j], w[k + j]);
                 s1 = AddDistance32(s1, Blocks8[b][k + j] + 32, w[k + j]);
             }
-            if (!Below32(_mm256_min_epu8(s0, s1), bound)) break;
+            // Some lane below the bound leaves a difference that is not 0.
+            const __m256i under = _mm256_subs_epu8(bound, _mm256_min_epu8(s0, s1));
+            if (_mm256_testz_si256(under, under)) break;
         }
         if (k + CHECK <= CHR_FEATURE_SIZE) continue;
         for (; k < CHR_FEATURE_SIZE; ++k) {
@@ -269,7 +297,7 @@ int NearestSIMD128(const uint8_t* q) {
     uint8_t best = 255;
     int index = -1;
     for (int b = 0; b * BLOCK < Count; ++b) {
-        const v128_t bound = wasm_u8x16_splat(best);
+        const v128_t bound = wasm_u8x16_splat(Bound(best));
         v128_t s0 = wasm_i64x2_const(0, 0), s1 = s0, s2 = s0, s3 = s0;
         int k = 0;
         for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
@@ -322,7 +350,7 @@ __attribute__((target("avx512f,avx512bw"))) int NearestAVX512(const uint8_t* q) 
     for (int b = 0; b * BLOCK < Count; ++b) {
         const int left = Count - b * BLOCK;
         const __mmask64 live = left >= BLOCK ? ~__mmask64(0) : (__mmask64(1) << left) - 1;
-        const __m512i bound = _mm512_set1_epi8(char(best));
+        const __m512i bound = _mm512_set1_epi8(char(Bound(best)));
         __m512i sum = _mm512_setzero_si512();
         // The look is a branch, not a mask carried along, so that the sums
         // never wait on it.
@@ -335,7 +363,8 @@ __attribute__((target("avx512f,avx512bw"))) int NearestAVX512(const uint8_t* q) 
         for (; k < CHR_FEATURE_SIZE; ++k) sum = AddDistance(sum, Blocks8[b][k], w[k]);
         const __mmask64 near = _mm512_mask_cmplt_epu8_mask(live, sum, bound);
         if (!near) continue;
-        // The least of the near lanes, and the first lane that holds it.
+        // The least of the near lanes, and the first taught of the lanes
+        // that hold it.
         const __m512i m = _mm512_mask_mov_epi8(_mm512_set1_epi8(char(255)), near, sum);
         __m128i r = _mm_min_epu8(_mm512_castsi512_si128(m), _mm512_extracti32x4_epi32(m, 1));
         r = _mm_min_epu8(r, _mm_min_epu8(_mm512_extracti32x4_epi32(m, 2), _mm512_extracti32x4_epi32(m, 3)));
@@ -343,8 +372,14 @@ __attribute__((target("avx512f,avx512bw"))) int NearestAVX512(const uint8_t* q) 
         r = _mm_min_epu8(r, _mm_srli_si128(r, 4));
         r = _mm_min_epu8(r, _mm_srli_si128(r, 2));
         r = _mm_min_epu8(r, _mm_srli_si128(r, 1));
-        best = uint8_t(_mm_cvtsi128_si32(r));
-        index = b * BLOCK + __builtin_ctzll(_mm512_mask_cmpeq_epi8_mask(near, m, _mm512_set1_epi8(char(best))));
+        const uint8_t least = uint8_t(_mm_cvtsi128_si32(r));
+        int entry = CHR_MAX;
+        for (uint64_t at = _mm512_mask_cmpeq_epi8_mask(near, m, _mm512_set1_epi8(char(least))); at; at &= at - 1)
+            entry = std::min<int>(entry, Order[b * BLOCK + __builtin_ctzll(at)]);
+        if (least < best || entry < index) {
+            best = least;
+            index = entry;
+        }
     }
     return index;
 }
