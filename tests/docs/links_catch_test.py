@@ -16,6 +16,7 @@ GOOD = [
     "[the second of two alike](docs/other.md#twice-1)",
     "[one of its own](#the-readme)",
     "![a picture](docs/pic.png)",
+    '<img src="docs/pic.png" width="300" alt="a picture">',
     "[a web page](https://example.org/none#nowhere)",
     "`[in a code span](missing.md)`",
 ]
@@ -24,6 +25,8 @@ BAD = [
     ("[no heading](docs/other.md#not-there)", "docs/other.md#not-there: no heading makes #not-there"),
     ("[not its own](#nowhere)", "#nowhere: no heading makes #nowhere"),
     ("![no picture](docs/none.png)", "docs/none.png: no such file"),
+    ('<img width="300" src="docs/gone.png" alt="none">', "docs/gone.png: no such file"),
+    ('<a href="#nowhere-else">a heading</a>', "#nowhere-else: no heading makes #nowhere-else"),
     ("[an anchor in a picture](docs/pic.png#top)", "an anchor into a file that is not Markdown"),
 ]
 

@@ -2,8 +2,8 @@
 """Every relative link and #anchor in the project's documents leads somewhere.
 
 Reads README.md, CONTRIBUTING.md and docs/*.md under ROOT (or the files
-given after it), and for each Markdown link or picture that is not a web
-address checks that the file it names is there and that its #anchor is a
+given after it), and for each Markdown link or picture, and each HTML <img
+src> or <a href>, that is not a web address checks that the file it names is there and that its #anchor is a
 heading of that file, made into an anchor as GitHub makes it. Prints one
 line for each broken link and ends with status 1 when there is any.
 
@@ -13,7 +13,13 @@ import os
 import re
 import sys
 
-LINK = re.compile(r"!?\[(?:[^\[\]]|\[[^\]]*\])*\]\(([^()\s]+)(?:\s+\"[^\"]*\")?\)")
+MARKDOWN = re.compile(r"!?\[(?:[^\[\]]|\[[^\]]*\])*\]\(([^()\s]+)(?:\s+\"[^\"]*\")?\)")
+HTML = re.compile(r"<(?:img|a)\s[^>]*?\b(?:src|href)=\"([^\"]+)\"", re.I)
+
+
+def links(line):
+    """The targets of a line's Markdown links and pictures and its HTML ones."""
+    return MARKDOWN.findall(line) + HTML.findall(line)
 FENCE = re.compile(r"^\s*(```|~~~)")
 
 
@@ -57,7 +63,7 @@ def broken(root, doc):
     with open(doc, encoding="utf-8") as f:
         lines = prose(f.read())
     for n, line in lines:
-        for target in LINK.findall(line):
+        for target in links(line):
             if re.match(r"^[a-z][a-z0-9+.-]*:", target, re.I):
                 continue  # a web address or mail, not the tree's
             path, _, anchor = target.partition("#")
@@ -82,17 +88,17 @@ def main(argv):
         docs = [os.path.join(root, "README.md"), os.path.join(root, "CONTRIBUTING.md")]
         folder = os.path.join(root, "docs")
         docs += sorted(os.path.join(folder, d) for d in os.listdir(folder) if d.endswith(".md"))
-    bad, links = [], 0
+    bad, count = [], 0
     for doc in docs:
         if not os.path.isfile(doc):
             bad.append(f"{os.path.relpath(doc, root)}: missing")
             continue
         bad += broken(root, doc)
         with open(doc, encoding="utf-8") as f:
-            links += sum(len(LINK.findall(line)) for _, line in prose(f.read()))
+            count += sum(len(links(line)) for _, line in prose(f.read()))
     for line in bad:
         print(line)
-    print(f"{len(docs)} documents, {links} links, {len(bad)} broken")
+    print(f"{len(docs)} documents, {count} links, {len(bad)} broken")
     return 1 if bad else 0
 
 

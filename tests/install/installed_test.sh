@@ -50,6 +50,7 @@ cat >"$tmp/want" <<TREE
 ./opt/talm/share/doc/talm/docs/demo-read.png
 ./opt/talm/share/doc/talm/docs/demo98-read.png
 ./opt/talm/share/doc/talm/docs/web-page.png
+./opt/talm/share/doc/talm/docs/web-phone-pad.png
 ./opt/talm/share/icons/hicolor/128x128/apps/ocr98.png
 ./opt/talm/share/icons/hicolor/128x128/apps/ocrat.png
 ./opt/talm/share/icons/hicolor/256x256/apps/ocr98.png
@@ -65,7 +66,7 @@ TREE
 diff "$tmp/want" "$tmp/tree" >"$tmp/tree.diff" || { bad "the installed tree differs:"; cat "$tmp/tree.diff"; }
 cmp -s "$root/share/doc/talm/README.md" "$here/../../README.md" || bad "the README installed is not the project's"
 # Every picture the README shows is installed where its link leads.
-pictures=$(sed -n 's/.*!\[[^]]*\](\([^)#]*\)).*/\1/p' "$root/share/doc/talm/README.md")
+pictures=$(sed -n -e 's/.*!\[[^]]*\](\([^)#]*\)).*/\1/p' -e 's/.*<img [^>]*src="\([^"]*\)".*/\1/p' "$root/share/doc/talm/README.md")
 [ -n "$pictures" ] || bad "the installed README shows no picture"
 for pic in $pictures; do
     cmp -s "$root/share/doc/talm/$pic" "$here/../../$pic" || bad "the README's picture $pic is not installed beside it"
