@@ -150,8 +150,13 @@ public:
         // key); a busy one still gives the browser its turn now and then.
         uint32_t now = now_ms();
         if (idle_streak_ > 3) {
-            // Input wakes the wait at once; a long idle spell waits longer.
-            page_wait(idle_streak_ > LONG_IDLE_POLLS ? LONG_IDLE_WAIT_MS : IDLE_WAIT_MS);
+            // Input wakes the wait at once; a long idle spell waits longer,
+            // and a still longer one (the program has long since taken every
+            // event a burst of input gave it) wakes about once a second, so
+            // that an idle tab costs the browser next to nothing.
+            page_wait(idle_streak_ > RESTING_POLLS ? RESTING_WAIT_MS
+                      : idle_streak_ > LONG_IDLE_POLLS ? LONG_IDLE_WAIT_MS
+                                                       : IDLE_WAIT_MS);
             last_yield_ = now_ms();
         } else if (now - last_yield_ >= BUSY_YIELD_MS) {
             emscripten_sleep(0);
@@ -192,6 +197,8 @@ private:
     static constexpr int IDLE_WAIT_MS = 10;
     static constexpr int LONG_IDLE_POLLS = 100;
     static constexpr int LONG_IDLE_WAIT_MS = 40;
+    static constexpr int RESTING_POLLS = 200;
+    static constexpr int RESTING_WAIT_MS = 1000;
     static constexpr uint32_t BUSY_YIELD_MS = 12;
 
 public:
