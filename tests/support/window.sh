@@ -1,6 +1,9 @@
 # Sourced by the window tests (POSIX sh, under set -eu): a virtual X server of
 # the test's own, waits that look for what they wait for within a bound, and
 # signals sent only to a program that is still this shell's child.
+# The tests that source it set -eu first; it sets it too, so that an error
+# of its own stops the test wherever it is sourced from.
+set -eu
 
 # wait_for SECONDS COMMAND...: runs COMMAND until it succeeds; fails once
 # SECONDS have gone by without it.
