@@ -249,6 +249,30 @@ struct Magic {
 };
 constexpr Magic MAGIC;
 
+// The runs of ink along a walk, from its steps' bits eight at a time: a run
+// starts at an ink step whose step before is blank. The bits gather in a
+// word of 64 steps, whose starts are counted as it fills; the last word's
+// once the walk is done, since a look in the loop would be a second branch
+// the walk's end leaves unforeseen.
+struct WalkRuns {
+    int runs = 0;
+    uint64_t word = 0, before = 0;
+
+    __attribute__((target("popcnt"), always_inline)) int starts() const {
+        return int(_mm_popcnt_u64(word & ~((word << 1) | before)));
+    }
+    // The eight steps from t0 (a multiple of 8), one bit each.
+    __attribute__((target("popcnt"), always_inline)) void take(uint64_t eight, int t0) {
+        word |= eight << (t0 & 63);
+        if ((t0 & 63) == 56) {
+            runs += starts();
+            before = word >> 63;
+            word = 0;
+        }
+    }
+    __attribute__((target("popcnt"), always_inline)) int total() const { return runs + starts(); }
+};
+
 // A vertical segment, eight rows a step: the word that holds the column in
 // each of eight rows one after another, picked from the two vectors those
 // rows fill, and its bit tested in place.
@@ -256,23 +280,14 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int ColumnAVX512(con
     const __m512i rows = s.stride == 2 ? _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14) : _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
     const __m512i idx = _mm512_add_epi64(rows, _mm512_set1_epi64(s.col >> 6));
     const __m512i bit = _mm512_set1_epi64(int64_t(uint64_t(1) << (s.col & 63)));
-    int runs = 0;
-    uint64_t word = 0, before = 0;
+    WalkRuns runs;
     for (int t0 = 0; t0 <= s.steps; t0 += 8) {
         const uint64_t* from = bits + (s.row + t0) * s.stride;
         const __mmask8 live = t0 + 8 > s.steps ? __mmask8((1u << (s.steps - t0 + 1)) - 1) : __mmask8(0xFF);
         const __m512i picked = _mm512_permutex2var_epi64(_mm512_loadu_si512(from), idx, _mm512_loadu_si512(from + 8));
-        word |= uint64_t(_mm512_mask_test_epi64_mask(live, picked, bit)) << (t0 & 63);
-        if ((t0 & 63) == 56) {
-            runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
-            before = word >> 63;
-            word = 0;
-        }
+        runs.take(uint64_t(_mm512_mask_test_epi64_mask(live, picked, bit)), t0);
     }
-    // The last word's runs, once the walk is done: a look in the loop
-    // would be a second branch the walk's end leaves unforeseen.
-    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
-    return runs;
+    return runs.total();
 }
 
 // A steep segment, eight rows a step, as the vertical one: its eight rows
@@ -285,8 +300,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int SteepAVX512(cons
     const __m512i straight = _mm512_add_epi64(_mm512_mul_epu32(iota, _mm512_set1_epi64(64 * s.stride)), _mm512_set1_epi64(s.col));
     const __m512i low6 = _mm512_set1_epi64(63), one = _mm512_set1_epi64(1);
     __m512i n = _mm512_mul_epu32(iota, _mm512_set1_epi64(s.a));
-    int runs = 0;
-    uint64_t word = 0, before = 0;
+    WalkRuns runs;
     for (int t0 = 0; t0 <= s.steps; t0 += 8) {
         const uint64_t* from = bits + (s.row + t0) * s.stride;
         const int left = s.steps - t0 + 1;
@@ -295,16 +309,10 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int SteepAVX512(cons
         const __m512i at = s.sign > 0 ? _mm512_add_epi64(straight, q) : _mm512_sub_epi64(straight, q);
         const __m512i picked = _mm512_permutex2var_epi64(_mm512_loadu_si512(from), _mm512_srli_epi64(at, 6), _mm512_loadu_si512(from + 8));
         const __m512i bit = _mm512_srlv_epi64(picked, _mm512_and_si512(at, low6));
-        word |= uint64_t(_mm512_mask_test_epi64_mask(live, bit, one)) << (t0 & 63);
-        if ((t0 & 63) == 56) {
-            runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
-            before = word >> 63;
-            word = 0;
-        }
+        runs.take(uint64_t(_mm512_mask_test_epi64_mask(live, bit, one)), t0);
         n = _mm512_add_epi64(n, stepA);
     }
-    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
-    return runs;
+    return runs.total();
 }
 
 // Eight pixels a step, each lane dividing afresh: for a * t below 2^20 and
@@ -335,8 +343,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
     __m512i t = iota;
     __m512i n = _mm512_mul_epu32(iota, _mm512_set1_epi64(s.a));
     __m512i straight = _mm512_add_epi64(_mm512_set1_epi64(s.row * row + s.col), _mm512_mul_epu32(iota, _mm512_set1_epi64(along)));
-    int runs = 0;
-    uint64_t word = 0, before = 0;
+    WalkRuns runs;
     for (int t0 = 0; t0 <= s.steps; t0 += 8) {
         const __mmask8 live = _mm512_cmple_epi64_mask(t, last);
         const __m512i q = _mm512_srli_epi64(_mm512_mul_epu32(n, magic), 30);
@@ -349,20 +356,12 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
                                                          _mm512_loadu_si512(from + 8));
         const __m512i bit = _mm512_srlv_epi64(picked, _mm512_and_si512(at, _mm512_set1_epi64(63)));
         const __mmask8 on = _mm512_mask_test_epi64_mask(live, bit, _mm512_set1_epi64(1));
-        word |= uint64_t(on) << (t0 & 63);
-        if ((t0 & 63) == 56) {
-            runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
-            before = word >> 63;
-            word = 0;
-        }
+        runs.take(uint64_t(on), t0);
         t = _mm512_add_epi64(t, _mm512_set1_epi64(8));
         n = _mm512_add_epi64(n, stepA);
         straight = _mm512_add_epi64(straight, stepAlong);
     }
-    // The last word's runs, once the walk is done: a look in the loop
-    // would be a second branch the walk's end leaves unforeseen.
-    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
-    return runs;
+    return runs.total();
 }
 #endif
 
@@ -392,23 +391,14 @@ __attribute__((target("avx2,popcnt"))) int ColumnAVX2(const uint64_t* bits, cons
     const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(perRow)),
                                          _mm256_set1_epi32(s.col >> 5));
     const __m256i bit = _mm256_set1_epi32(int(1u << (s.col & 31)));
-    int runs = 0;
-    uint64_t word = 0, before = 0;
+    WalkRuns runs;
     for (int t0 = 0; t0 <= s.steps; t0 += 8) {
         const uint64_t* from = bits + (s.row + t0) * s.stride;
         const unsigned live = t0 + 8 > s.steps ? (1u << (s.steps - t0 + 1)) - 1 : 0xFFu;
         const __m256i off = _mm256_cmpeq_epi32(_mm256_and_si256(Pick32(from, idx), bit), _mm256_setzero_si256());
-        word |= uint64_t(~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(off))) & live) << (t0 & 63);
-        if ((t0 & 63) == 56) {
-            runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
-            before = word >> 63;
-            word = 0;
-        }
+        runs.take(uint64_t(~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(off))) & live), t0);
     }
-    // The last word's runs, once the walk is done: a look in the loop
-    // would be a second branch the walk's end leaves unforeseen.
-    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
-    return runs;
+    return runs.total();
 }
 
 // A steep segment in rows of one or two words, as on AVX-512: the eight
@@ -429,27 +419,20 @@ __attribute__((target("avx2,popcnt"))) int SteepAVX2(const uint64_t* bits, const
     __m256i rV = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, steps));
     __m256i place = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(iota, _mm256_set1_epi32(row)), _mm256_set1_epi32(s.col)),
                                      _mm256_mullo_epi32(q, sign));
-    int runs = 0;
-    uint64_t word = 0, before = 0;
+    WalkRuns runs;
     for (int t0 = 0; t0 <= s.steps; t0 += 8) {
         const uint64_t* from = bits + (s.row + t0) * s.stride;
         const __m256i w = Pick32(from, _mm256_srli_epi32(place, 5));
         const __m256i bit = _mm256_slli_epi32(_mm256_srlv_epi32(w, _mm256_and_si256(place, low5)), 31);
         const int left = s.steps - t0 + 1;
         const unsigned live = left >= 8 ? 0xFFu : (1u << left) - 1;
-        word |= uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(bit))) & live) << (t0 & 63);
-        if ((t0 & 63) == 56) {
-            runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
-            before = word >> 63;
-            word = 0;
-        }
+        runs.take(uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(bit))) & live), t0);
         rV = _mm256_add_epi32(rV, stepR);
         const __m256i carry = _mm256_cmpgt_epi32(rV, below);
         rV = _mm256_sub_epi32(rV, _mm256_and_si256(carry, steps));
         place = _mm256_add_epi32(_mm256_add_epi32(place, stepPlace), _mm256_and_si256(carry, sign));
     }
-    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
-    return runs;
+    return runs.total();
 }
 
 __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const Steps& s) {
@@ -475,8 +458,7 @@ __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const 
     __m256i t = iota;
     const int* words = reinterpret_cast<const int*>(bits);
     const bool climbs = !s.steep && s.sign < 0;
-    int runs = 0;
-    uint64_t word = 0, before = 0;
+    WalkRuns runs;
     for (int t0 = 0; t0 <= s.steps; t0 += 8) {
         const __m256i live = _mm256_cmpgt_epi32(end, t);
         __m256i w;
@@ -491,22 +473,14 @@ __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const 
             w = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), words, _mm256_srai_epi32(atV, 5), live, 4);
         }
         const __m256i bit = _mm256_slli_epi32(_mm256_srlv_epi32(w, _mm256_and_si256(atV, low5)), 31);
-        word |= uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(bit, live))))) << (t0 & 63);
-        if ((t0 & 63) == 56) {
-            runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
-            before = word >> 63;
-            word = 0;
-        }
+        runs.take(uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(bit, live))))), t0);
         t = _mm256_add_epi32(t, eight);
         rV = _mm256_add_epi32(rV, stepR);
         const __m256i carry = _mm256_cmpgt_epi32(rV, below);
         rV = _mm256_sub_epi32(rV, _mm256_and_si256(carry, steps));
         atV = _mm256_add_epi32(_mm256_add_epi32(atV, stepAt), _mm256_and_si256(carry, acrossV));
     }
-    // The last word's runs, once the walk is done: a look in the loop
-    // would be a second branch the walk's end leaves unforeseen.
-    runs += int(_mm_popcnt_u64(word & ~((word << 1) | before)));
-    return runs;
+    return runs.total();
 }
 
 #endif
