@@ -133,15 +133,18 @@ int open_flags(const std::string& host_mode) {
 // in a file's place would stall the program in its open or its first read.
 // The open itself never waits (O_NONBLOCK), so a fifo without a writer cannot
 // hold it up either.
+// fd, if it is open on a regular file; else it is closed: -1, errno `err`.
+int regular_or_closed(int fd, int err) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+    ::close(fd);
+    errno = err;
+    return -1;
+}
+
 int open_regular(const char* path, int flags, mode_t perms) {
     int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, perms);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EACCES;
-        return -1;
-    }
+    if (fd < 0 || regular_or_closed(fd, EACCES) < 0) return -1;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
@@ -476,14 +479,7 @@ int open_lock(const Place& at) {
         }
         fd = ::openat(at.dir, name.c_str(), flags | O_CREAT, 0666);
     }
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
+    return fd < 0 ? -1 : regular_or_closed(fd, EINVAL);
 }
 #endif
 
