@@ -384,62 +384,137 @@ __attribute__((target("avx2,popcnt"))) inline __m256i Pick32(const uint64_t* fro
     return _mm256_castps_si256(_mm256_blendv_ps(lo, hi, high));
 }
 
-// A vertical segment, eight rows a step, as on AVX-512: the dword of each
-// row that holds the column, and its bit tested in place.
-__attribute__((target("avx2,popcnt"))) int ColumnAVX2(const uint64_t* bits, const Steps& s) {
-    const int perRow = 2 * s.stride;  // dwords
-    const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(perRow)),
-                                         _mm256_set1_epi32(s.col >> 5));
-    const __m256i bit = _mm256_set1_epi32(int(1u << (s.col & 31)));
-    WalkRuns runs;
-    for (int t0 = 0; t0 <= s.steps; t0 += 8) {
-        const uint64_t* from = bits + (s.row + t0) * s.stride;
-        const unsigned live = t0 + 8 > s.steps ? (1u << (s.steps - t0 + 1)) - 1 : 0xFFu;
-        const __m256i off = _mm256_cmpeq_epi32(_mm256_and_si256(Pick32(from, idx), bit), _mm256_setzero_si256());
-        runs.take(uint64_t(~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(off))) & live), t0);
+// The eight rows from `from` as eight lanes, each the dword of its row that
+// place >> 5 names. A row of two words is half a vector, a row of one word a
+// quarter, so each lane picks within its half of a loaded vector (a pick
+// that never crosses halves is the cheap one) and takes its vector's lane
+// with a blend: the lanes hold the rows out of order (ROW_OF), and a row of
+// one word carries the word before it in its place as 64 columns more.
+__attribute__((target("avx2,popcnt"), always_inline)) inline __m256 PickHalves(const uint64_t* from, __m256i sel) {
+    return _mm256_permutevar_ps(_mm256_castsi256_ps(_mm256_loadu_si256((const __m256i*)from)), sel);
+}
+template <int STRIDE>
+__attribute__((target("avx2,popcnt"), always_inline)) inline __m256i PickRows(const uint64_t* from, __m256i place) {
+    const __m256i sel = _mm256_srli_epi32(place, 5);
+    const __m256 p0 = PickHalves(from, sel), p1 = PickHalves(from + 4, sel);
+    if constexpr (STRIDE == 2) {
+        const __m256 p2 = PickHalves(from + 8, sel), p3 = PickHalves(from + 12, sel);
+        return _mm256_castps_si256(_mm256_blend_ps(_mm256_blend_ps(p0, p1, 0x22), _mm256_blend_ps(p2, p3, 0x88), 0xCC));
+    } else {
+        return _mm256_castps_si256(_mm256_blend_ps(p0, p1, 0xCC));
     }
-    return runs.total();
 }
 
-// A steep segment in rows of one or two words, as on AVX-512: the eight
-// rows from where the step starts hold every lane's word, and each lane
-// carries its place among them (its row's words before it and its column),
-// so that the window needs nothing worked out a step.
+// The row, from the first of the eight, that each lane of PickRows holds.
+template <int STRIDE>
+__attribute__((target("avx2,popcnt"), always_inline)) inline __m256i RowOf() {
+    return STRIDE == 2 ? _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7) : _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+}
+
+// The runs that start among eight steps, looked up from the lanes' bits as
+// they come (out of order) and whether the step before them was ink: the
+// look-up puts them in order, and a walk that counts this way needs no word
+// of bits and no branch on it. Lane 7 holds the last step in either order.
+// Also the lanes of the first `left` steps, for a walk's last eight.
+struct EightSteps {
+    uint8_t starts[2][2][256];  // [STRIDE - 1][ink before][lanes]
+    uint8_t lanes[2][9];        // [STRIDE - 1][left]
+    constexpr EightSteps() : starts(), lanes() {
+        constexpr int ROW_OF[2][8] = {{0, 1, 4, 5, 2, 3, 6, 7}, {0, 2, 4, 6, 1, 3, 5, 7}};
+        for (int s = 0; s < 2; ++s) {
+            for (int m = 0; m < 256; ++m) {
+                unsigned inOrder = 0;
+                for (int lane = 0; lane < 8; ++lane)
+                    if ((m >> lane) & 1) inOrder |= 1u << ROW_OF[s][lane];
+                for (int before = 0; before < 2; ++before) {
+                    const unsigned first = inOrder & ~((inOrder << 1) | unsigned(before));
+                    starts[s][before][m] = uint8_t(std::popcount(first));
+                }
+            }
+            for (int left = 0; left <= 8; ++left)
+                for (int lane = 0; lane < 8; ++lane)
+                    if (ROW_OF[s][lane] < left) lanes[s][left] = uint8_t(lanes[s][left] | 1 << lane);
+        }
+    }
+};
+constexpr EightSteps EIGHT_STEPS;
+
+// The place of each lane's pixel at the first step: its column, 64 more
+// for the second row of a half in rows of one word.
+template <int STRIDE>
+__attribute__((target("avx2,popcnt"), always_inline)) inline __m256i FirstPlace(int col) {
+    const __m256i c = _mm256_set1_epi32(col);
+    return STRIDE == 2 ? c : _mm256_add_epi32(c, _mm256_setr_epi32(0, 64, 0, 64, 0, 64, 0, 64));
+}
+
+// The eight lanes' pixels, ink 1, a bit a lane: the pick's dword shifted so
+// that the pixel's bit is its sign.
+template <int STRIDE>
+__attribute__((target("avx2,popcnt"), always_inline)) inline unsigned EightPixels(const uint64_t* from, __m256i place) {
+    const __m256i toSign = _mm256_andnot_si256(place, _mm256_set1_epi32(31));
+    const __m256i bit = _mm256_sllv_epi32(PickRows<STRIDE>(from, place), toSign);
+    return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(bit)));
+}
+
+// Runs counted eight steps at a time as EIGHT_STEPS has them.
+template <int STRIDE>
+struct EightRuns {
+    int runs = 0;
+    unsigned before = 0;
+    void take(unsigned lanes) {
+        runs += EIGHT_STEPS.starts[STRIDE - 1][before][lanes];
+        before = lanes >> 7;
+    }
+    // The last eight, of which `left` (0 to 8) are on the walk.
+    int total(unsigned lanes, int left) const {
+        return runs + EIGHT_STEPS.starts[STRIDE - 1][before][lanes & EIGHT_STEPS.lanes[STRIDE - 1][left]];
+    }
+};
+
+// A vertical segment, eight rows a step. Its last eight steps are read
+// whole, past its end if need be (the store has rows to spare after any
+// area of one or two words a row), and the steps past the end left out.
+template <int STRIDE>
+__attribute__((target("avx2,popcnt"))) int ColumnAVX2(const uint64_t* bits, const Steps& s) {
+    const __m256i place = FirstPlace<STRIDE>(s.col);
+    const uint64_t* from = bits + s.row * STRIDE;
+    EightRuns<STRIDE> runs;
+    int t0 = 0;
+    for (; t0 + 8 <= s.steps; t0 += 8, from += 8 * STRIDE) runs.take(EightPixels<STRIDE>(from, place));
+    return runs.total(EightPixels<STRIDE>(from, place), s.steps + 1 - t0);
+}
+
+// A steep segment, eight rows a step: each lane carries its pixel's place
+// and the quotient's remainder from eight steps before.
+template <int STRIDE>
 __attribute__((target("avx2,popcnt"))) int SteepAVX2(const uint64_t* bits, const Steps& s) {
-    const int row = 64 * s.stride;
     const uint64_t magic = MAGIC.of[s.steps];
-    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i n = _mm256_mullo_epi32(iota, _mm256_set1_epi32(s.a)), m = _mm256_set1_epi64x(int64_t(magic));
+    const __m256i n = _mm256_mullo_epi32(RowOf<STRIDE>(), _mm256_set1_epi32(s.a)), m = _mm256_set1_epi64x(int64_t(magic));
     const __m256i q = _mm256_or_si256(_mm256_srli_epi64(_mm256_mul_epu32(n, m), 30),
                                       _mm256_slli_epi64(_mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(n, 32), m), 30), 32));
     const int q8 = int((uint64_t(8 * s.a) * magic) >> 30), r8 = 8 * s.a - q8 * s.steps;
     const __m256i steps = _mm256_set1_epi32(s.steps), below = _mm256_set1_epi32(s.steps - 1);
     const __m256i stepR = _mm256_set1_epi32(r8), stepPlace = _mm256_set1_epi32(s.sign * q8), sign = _mm256_set1_epi32(s.sign);
-    const __m256i low5 = _mm256_set1_epi32(31);
     __m256i rV = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, steps));
-    __m256i place = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(iota, _mm256_set1_epi32(row)), _mm256_set1_epi32(s.col)),
-                                     _mm256_mullo_epi32(q, sign));
-    WalkRuns runs;
-    for (int t0 = 0; t0 <= s.steps; t0 += 8) {
-        const uint64_t* from = bits + (s.row + t0) * s.stride;
-        const __m256i w = Pick32(from, _mm256_srli_epi32(place, 5));
-        const __m256i bit = _mm256_slli_epi32(_mm256_srlv_epi32(w, _mm256_and_si256(place, low5)), 31);
-        const int left = s.steps - t0 + 1;
-        const unsigned live = left >= 8 ? 0xFFu : (1u << left) - 1;
-        runs.take(uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(bit))) & live), t0);
+    __m256i place = _mm256_add_epi32(FirstPlace<STRIDE>(s.col), _mm256_sign_epi32(q, sign));
+    const uint64_t* from = bits + s.row * STRIDE;
+    EightRuns<STRIDE> runs;
+    int t0 = 0;
+    for (; t0 + 8 <= s.steps; t0 += 8, from += 8 * STRIDE) {
+        runs.take(EightPixels<STRIDE>(from, place));
         rV = _mm256_add_epi32(rV, stepR);
         const __m256i carry = _mm256_cmpgt_epi32(rV, below);
         rV = _mm256_sub_epi32(rV, _mm256_and_si256(carry, steps));
         place = _mm256_add_epi32(_mm256_add_epi32(place, stepPlace), _mm256_and_si256(carry, sign));
     }
-    return runs.total();
+    return runs.total(EightPixels<STRIDE>(from, place), s.steps + 1 - t0);
 }
 
 __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const Steps& s) {
     const int row = 64 * s.stride;
     const bool window = s.stride <= 2;
-    if (window && s.steep && s.a == 0) return ColumnAVX2(bits, s);
-    if (window && s.steep && s.steps < 1024) return SteepAVX2(bits, s);
+    if (window && s.steep && s.a == 0) return s.stride == 2 ? ColumnAVX2<2>(bits, s) : ColumnAVX2<1>(bits, s);
+    if (window && s.steep && s.steps < 1024) return s.stride == 2 ? SteepAVX2<2>(bits, s) : SteepAVX2<1>(bits, s);
     const int along = s.steep ? row : 1, across = s.sign * (s.steep ? 1 : row);
     // The quotients as products, as the AVX-512 walk takes them.
     const uint64_t magic = MAGIC.of[s.steps];
