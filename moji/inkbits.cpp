@@ -170,7 +170,43 @@ struct PartAVX2 {
         return uint64_t(Bits32(p, k)) | (len > 32 ? uint64_t(Bits32(p + len - 32, k) >> (64 - len)) << 32 : 0);
     }
 };
-INK_ROWS(RowsAVX2, __attribute__((target("avx2,popcnt"))), _mm256_set1_epi8(char(r.ink)), FullAVX2, PartAVX2)
+INK_ROWS(RowsAVX2Any, __attribute__((target("avx2,popcnt"))), _mm256_set1_epi8(char(r.ink)), FullAVX2, PartAVX2)
+
+// Rows of 65 to 128 bytes, as drawing areas have, with nothing decided a
+// row: the row's last bytes read by a vector that ends with it, the bytes
+// it shares with the one before shifted out. LONG: more than 96 bytes, so
+// that the second word takes two vectors.
+template <bool LONG>
+__attribute__((target("avx2,popcnt"))) void TwoWordsAVX2(Rect& r) {
+    const __m256i k = _mm256_set1_epi8(char(r.ink));
+    const int n = r.n;
+    const unsigned shift = unsigned(LONG ? 128 - n : 96 - n);
+    uint64_t c0 = 0, c1 = 0;
+    int first = -1, final = -1;
+    const uint8_t* row = r.p;
+    uint64_t* out = r.out;
+    for (int y = 0; y < r.rows; ++y, row += r.stride, out += 2) {
+        const uint64_t v0 = FullAVX2(row, k);
+        const uint64_t end = Bits32(row + n - 32, k) >> shift;
+        const uint64_t v1 = LONG ? uint64_t(Bits32(row + 64, k)) | end << 32 : end;
+        out[0] = v0;
+        out[1] = v1;
+        c0 |= v0;
+        c1 |= v1;
+        first = first < 0 && (v0 | v1) ? y : first;
+        final = (v0 | v1) ? y : final;
+    }
+    r.columns[0] = c0;
+    r.columns[1] = c1;
+    r.first = first;
+    r.last = final;
+}
+
+__attribute__((target("avx2,popcnt"))) void RowsAVX2(Rect& r) {
+    if (r.words != 2) return RowsAVX2Any(r);
+    if (r.n > 96) return TwoWordsAVX2<true>(r);
+    TwoWordsAVX2<false>(r);
+}
 
 // A masked load reads none of the bytes it leaves out, so the row's last
 // word needs no care at the end of the picture.
