@@ -225,6 +225,70 @@ TEST_F(Drawings, ProbesMeetThePixelsTheDivisionNames) {
     }
 }
 
+// Areas of every width from one column to past two words a row, read into
+// bits, and segments anywhere inside them (from one edge to the other, of
+// no step and of one, vertical, steep and shallow, down and climbing) walked
+// in those bits: bit by bit the pixels, and the runs the division names.
+TEST_F(Drawings, EveryWidthIsReadAndWalkedAsThePixels) {
+    for (Kernel unit : Units()) {
+        ASSERT_TRUE(InkBitsUse(unit));
+        for (int w = 1; w <= 130; ++w) {
+            for (int round = 0; round < 6; ++round) {
+                Clear();
+                SetCHR_COLOR(Rand(0, 1) ? 0 : 12);
+                const int h = round == 0 ? 1 : Rand(1, 140);
+                // Mostly in the picture, where rows are read a vector at a
+                // time; now and then across its edge.
+                const bool inside = round != 5;
+                const int x0 = inside ? Rand(0, screen::WIDTH - w) : Rand(-w, screen::WIDTH - 1);
+                const int y0 = inside ? Rand(0, screen::HEIGHT - h) : Rand(-h, screen::HEIGHT - 1);
+                const int x1 = x0 + w - 1, y1 = y0 + h - 1;
+                Scribble(x0, y0, x1, y1);
+                InkBits bits;
+                ASSERT_TRUE(ReadInkBits(x0, y0, x1, y1, GetCHR_COLOR(), bits));
+                bool inked = false;
+                int firstInk = 0, lastInk = 0;
+                for (int y = y0; y <= y1; ++y)
+                    for (int x = x0; x <= x1; ++x) {
+                        const bool ink = Ink(x, y);
+                        ASSERT_EQ(bits.at(x, y), ink) << "pixel (" << x << "," << y << ") of a " << w << " by " << h
+                                                      << " area, unit " << KernelName(unit);
+                        if (ink) {
+                            firstInk = inked ? firstInk : y;
+                            lastInk = y;
+                            inked = true;
+                        }
+                    }
+                for (int x = x0; x <= x1; ++x) {
+                    bool any = false;
+                    for (int y = y0; y <= y1; ++y) any = any || Ink(x, y);
+                    ASSERT_EQ(bool((bits.columns[(x - x0) >> 6] >> ((x - x0) & 63)) & 1), any)
+                        << "column " << x << " of a " << w << " by " << h << " area, unit " << KernelName(unit);
+                }
+                ASSERT_EQ(bits.inked, inked);
+                if (inked) {
+                    ASSERT_EQ(std::make_pair(bits.firstInk, bits.lastInk), std::make_pair(firstInk, lastInk))
+                        << "rows with ink of a " << w << " by " << h << " area, unit " << KernelName(unit);
+                }
+                for (int k = 0; k < 40; ++k) {
+                    auto across = [&] { return Rand(0, 3) == 0 ? (Rand(0, 1) ? x0 : x1) : Rand(x0, x1); };
+                    auto down = [&] { return Rand(0, 3) == 0 ? (Rand(0, 1) ? y0 : y1) : Rand(y0, y1); };
+                    int sx = across(), sy = down(), ex = across(), ey = down();
+                    if (k % 8 == 0) ex = sx;  // vertical
+                    if (k % 8 == 1) {         // no step or one
+                        ex = std::clamp(sx + Rand(-1, 1), x0, x1);
+                        ey = sy;
+                    }
+                    if (k % 8 == 2) ey = std::clamp(sy + Rand(-1, 1), y0, y1);
+                    ASSERT_EQ(InkRuns(bits, sx, sy, ex, ey), Runs(sx, sy, ex, ey))
+                        << "segment (" << sx << "," << sy << ")-(" << ex << "," << ey << ") in a " << w << " by " << h
+                        << " area at (" << x0 << "," << y0 << "), unit " << KernelName(unit);
+                }
+            }
+        }
+    }
+}
+
 // What the line reader cuts, in order: 'c' and the features for each
 // character, ' ' for each wide gap.
 struct Cut {
