@@ -173,22 +173,25 @@ struct PartAVX2 {
 INK_ROWS(RowsAVX2Any, __attribute__((target("avx2,popcnt"))), _mm256_set1_epi8(char(r.ink)), FullAVX2, PartAVX2)
 
 // Rows of 65 to 128 bytes, as drawing areas have, with nothing decided a
-// row: the row's last bytes read by a vector that ends with it, the bytes
-// it shares with the one before shifted out. LONG: more than 96 bytes, so
-// that the second word takes two vectors.
+// row: the row's last bytes are read by a vector that ends with it. LONG,
+// more than 96 bytes: the second word takes two vectors, and the last one's
+// bits, moved to the bytes' places, agree with the one before where they
+// meet; else the last vector's bits of bytes before the second word are
+// shifted out.
 template <bool LONG>
 __attribute__((target("avx2,popcnt"))) void TwoWordsAVX2(Rect& r) {
     const __m256i k = _mm256_set1_epi8(char(r.ink));
-    const int n = r.n;
-    const unsigned shift = unsigned(LONG ? 128 - n : 96 - n);
+    const int n = r.n, rows = r.rows;
+    const std::ptrdiff_t stride = r.stride;
+    const unsigned shift = unsigned(LONG ? n - 96 : 96 - n);
     uint64_t c0 = 0, c1 = 0;
     int first = -1, final = -1;
     const uint8_t* row = r.p;
     uint64_t* out = r.out;
-    for (int y = 0; y < r.rows; ++y, row += r.stride, out += 2) {
+    for (int y = 0; y < rows; ++y, row += stride, out += 2) {
         const uint64_t v0 = FullAVX2(row, k);
-        const uint64_t end = Bits32(row + n - 32, k) >> shift;
-        const uint64_t v1 = LONG ? uint64_t(Bits32(row + 64, k)) | end << 32 : end;
+        const uint64_t end = Bits32(row + n - 32, k);
+        const uint64_t v1 = LONG ? uint64_t(Bits32(row + 64, k)) | end << shift : end >> shift;
         out[0] = v0;
         out[1] = v1;
         c0 |= v0;
