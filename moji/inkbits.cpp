@@ -514,7 +514,7 @@ struct EightRuns {
 // whole, past its end if need be (the store has rows to spare after any
 // area of one or two words a row), and the steps past the end left out.
 template <int STRIDE>
-__attribute__((target("avx2,popcnt"))) int ColumnAVX2(const uint64_t* bits, const Steps& s) {
+__attribute__((target("avx2,popcnt"), noinline)) int ColumnAVX2(const uint64_t* bits, const Steps& s) {
     const __m256i place = FirstPlace<STRIDE>(s.col);
     const uint64_t* from = bits + s.row * STRIDE;
     EightRuns<STRIDE> runs;
@@ -526,7 +526,7 @@ __attribute__((target("avx2,popcnt"))) int ColumnAVX2(const uint64_t* bits, cons
 // A steep segment, eight rows a step: each lane carries its pixel's place
 // and the quotient's remainder from eight steps before.
 template <int STRIDE>
-__attribute__((target("avx2,popcnt"))) int SteepAVX2(const uint64_t* bits, const Steps& s) {
+__attribute__((target("avx2,popcnt"), noinline)) int SteepAVX2(const uint64_t* bits, const Steps& s) {
     const uint64_t magic = MAGIC.of[s.steps];
     const __m256i n = _mm256_mullo_epi32(RowOf<STRIDE>(), _mm256_set1_epi32(s.a)), m = _mm256_set1_epi64x(int64_t(magic));
     const __m256i q = _mm256_or_si256(_mm256_srli_epi64(_mm256_mul_epu32(n, m), 30),
@@ -549,11 +549,10 @@ __attribute__((target("avx2,popcnt"))) int SteepAVX2(const uint64_t* bits, const
     return runs.total(EightPixels<STRIDE>(from, place), s.steps + 1 - t0);
 }
 
-__attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const Steps& s) {
+// Any other segment: shallow ones, and any in rows wider than two words.
+__attribute__((target("avx2,popcnt"), noinline)) int SlantAVX2(const uint64_t* bits, const Steps& s) {
     const int row = 64 * s.stride;
     const bool window = s.stride <= 2;
-    if (window && s.steep && s.a == 0) return s.stride == 2 ? ColumnAVX2<2>(bits, s) : ColumnAVX2<1>(bits, s);
-    if (window && s.steep && s.steps < 1024) return s.stride == 2 ? SteepAVX2<2>(bits, s) : SteepAVX2<1>(bits, s);
     const int along = s.steep ? row : 1, across = s.sign * (s.steep ? 1 : row);
     // The quotients as products, as the AVX-512 walk takes them.
     const uint64_t magic = MAGIC.of[s.steps];
@@ -595,6 +594,14 @@ __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const 
         atV = _mm256_add_epi32(_mm256_add_epi32(atV, stepAt), _mm256_and_si256(carry, acrossV));
     }
     return runs.total();
+}
+
+// Each kind of segment has a walk of its own, called, so that none pays
+// for what another keeps in registers.
+__attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const Steps& s) {
+    if (s.stride > 2 || !s.steep || s.steps >= 1024) return SlantAVX2(bits, s);
+    if (s.a == 0) return s.stride == 2 ? ColumnAVX2<2>(bits, s) : ColumnAVX2<1>(bits, s);
+    return s.stride == 2 ? SteepAVX2<2>(bits, s) : SteepAVX2<1>(bits, s);
 }
 
 #endif
