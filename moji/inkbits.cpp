@@ -154,7 +154,48 @@ struct PartSSE2 {
         return v;
     }
 };
-INK_ROWS(RowsSSE2, , _mm_set1_epi8(char(r.ink)), FullSSE2, PartSSE2)
+INK_ROWS(RowsSSE2Any, , _mm_set1_epi8(char(r.ink)), FullSSE2, PartSSE2)
+
+// Rows of 65 to 128 bytes, as TwoWordsAVX2 reads them: the second word
+// from BLOCKS whole vectors and the vector that ends the row, its bits
+// moved to the bytes' places (out past the word's start when the row is
+// shorter than 80).
+template <int BLOCKS>
+void TwoWordsSSE2(Rect& r) {
+    const __m128i k = _mm_set1_epi8(char(r.ink));
+    const int n = r.n, rows = r.rows, left = n - 80;
+    const std::ptrdiff_t stride = r.stride;
+    const unsigned up = unsigned(std::max(left, 0)), down = unsigned(std::max(-left, 0));
+    uint64_t c0 = 0, c1 = 0;
+    int first = -1, final = -1;
+    const uint8_t* row = r.p;
+    uint64_t* out = r.out;
+    for (int y = 0; y < rows; ++y, row += stride, out += 2) {
+        const uint64_t v0 = FullSSE2(row, k);
+        uint64_t v1 = uint64_t(Bits16(row + n - 16, k) >> down) << up;
+        for (int b = 0; b < BLOCKS; ++b) v1 |= uint64_t(Bits16(row + 64 + 16 * b, k)) << (16 * b);
+        out[0] = v0;
+        out[1] = v1;
+        c0 |= v0;
+        c1 |= v1;
+        first = first < 0 && (v0 | v1) ? y : first;
+        final = (v0 | v1) ? y : final;
+    }
+    r.columns[0] = c0;
+    r.columns[1] = c1;
+    r.first = first;
+    r.last = final;
+}
+
+void RowsSSE2(Rect& r) {
+    if (r.words != 2) return RowsSSE2Any(r);
+    switch ((r.n - 65) / 16) {
+    case 0: return TwoWordsSSE2<0>(r);
+    case 1: return TwoWordsSSE2<1>(r);
+    case 2: return TwoWordsSSE2<2>(r);
+    default: return TwoWordsSSE2<3>(r);
+    }
+}
 
 __attribute__((target("avx2,popcnt"))) inline unsigned Bits32(const uint8_t* p, __m256i k) {
     return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)p), k)));
