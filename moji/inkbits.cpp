@@ -645,6 +645,63 @@ __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const 
     return s.stride == 2 ? SteepAVX2<2>(bits, s) : SteepAVX2<1>(bits, s);
 }
 
+// The runs that start among eight steps in order, bit j step j, from
+// whether the step before them was ink: SSE2 has no count of bits.
+struct StartsInOrder {
+    uint8_t of[2][256];  // [ink before][steps]
+    constexpr StartsInOrder() : of() {
+        for (int before = 0; before < 2; ++before)
+            for (unsigned m = 0; m < 256; ++m) of[before][m] = uint8_t(std::popcount(m & ~((m << 1) | unsigned(before))));
+    }
+};
+constexpr StartsInOrder STARTS_IN_ORDER;
+
+// A vertical segment in rows of two words, eight rows a step: each row's
+// pixel masked out of the row and moved by its place among the eight, so
+// that the eight fall side by side in one word. Moved toward bit 0 when the
+// pixel's bit leaves room for that (DOWN), else away from it.
+template <bool DOWN>
+int ColumnSSE2(const uint64_t* bits, const Steps& s) {
+    const int word = s.col >> 6, b = s.col & 63, window = DOWN ? b - 7 : b;
+    const __m128i mask = _mm_set_epi64x(word ? int64_t(uint64_t(1) << b) : 0, word ? 0 : int64_t(uint64_t(1) << b));
+    auto eight = [&](const uint64_t* from) {
+        auto row = [&](int j) { return _mm_and_si128(_mm_loadu_si128((const __m128i*)(from + 2 * j)), mask); };
+        __m128i side;
+        if constexpr (DOWN) {
+            side = _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_srli_epi64(row(0), 7), _mm_srli_epi64(row(1), 6)),
+                                             _mm_or_si128(_mm_srli_epi64(row(2), 5), _mm_srli_epi64(row(3), 4))),
+                                _mm_or_si128(_mm_or_si128(_mm_srli_epi64(row(4), 3), _mm_srli_epi64(row(5), 2)),
+                                             _mm_or_si128(_mm_srli_epi64(row(6), 1), row(7))));
+        } else {
+            side = _mm_or_si128(_mm_or_si128(_mm_or_si128(row(0), _mm_slli_epi64(row(1), 1)),
+                                             _mm_or_si128(_mm_slli_epi64(row(2), 2), _mm_slli_epi64(row(3), 3))),
+                                _mm_or_si128(_mm_or_si128(_mm_slli_epi64(row(4), 4), _mm_slli_epi64(row(5), 5)),
+                                             _mm_or_si128(_mm_slli_epi64(row(6), 6), _mm_slli_epi64(row(7), 7))));
+        }
+        // Both words hold the eight, the other one's bits being 0.
+        const __m128i both = _mm_or_si128(side, _mm_unpackhi_epi64(side, side));
+        return unsigned(uint64_t(_mm_cvtsi128_si64(both)) >> window) & 0xFFu;
+    };
+    const uint64_t* from = bits + s.row * 2;
+    int runs = 0;
+    unsigned before = 0;
+    int t0 = 0;
+    for (; t0 + 8 <= s.steps; t0 += 8, from += 16) {
+        const unsigned on = eight(from);
+        runs += STARTS_IN_ORDER.of[before][on];
+        before = on >> 7;
+    }
+    // The last eight read whole, past the segment's end if need be, as the
+    // AVX2 walks read them.
+    const unsigned live = (1u << (s.steps + 1 - t0)) - 1;
+    return runs + STARTS_IN_ORDER.of[before][eight(from) & live];
+}
+
+int RunsSSE2(const uint64_t* bits, const Steps& s) {
+    if (s.stride != 2 || !s.steep || s.a != 0) return RunsPlain(bits, s);
+    return (s.col & 63) >= 7 ? ColumnSSE2<true>(bits, s) : ColumnSSE2<false>(bits, s);
+}
+
 #endif
 
 // Runs of set bits among bits lo..hi of a row's words: a run starts where a
@@ -697,7 +754,7 @@ const Unit* UnitOf(Kernel k) {
     if (!KernelAvailable(k)) return nullptr;
     static const Unit PLAIN{RowsPlain, RunsPlain, RowRunsPlain};
 #ifdef INK_BITS_X86
-    static const Unit SSE2{RowsSSE2, RunsPlain, RowRunsPlain};
+    static const Unit SSE2{RowsSSE2, RunsSSE2, RowRunsPlain};
     static const Unit AVX2{RowsAVX2, RunsAVX2, RowRunsPopcnt};
     static const Unit AVX512{RowsAVX512, RunsAVX512, RowRunsPopcnt};
 #endif
