@@ -697,8 +697,41 @@ int ColumnSSE2(const uint64_t* bits, const Steps& s) {
     return runs + STARTS_IN_ORDER.of[before][eight(from) & live];
 }
 
+// A steep segment in rows of one or two words, eight steps at a time, each
+// step's quotient a product of its own (as the vector walks take them), so
+// that no step waits on the step before it, and no branch on the walk's
+// remainder goes unforeseen.
+template <int SIGN>
+int SteepSSE2(const uint64_t* bits, const Steps& s) {
+    const uint64_t magic = MAGIC.of[s.steps], a = uint64_t(s.a);
+    const int stride = s.stride;
+    const uint64_t* from = bits + s.row * stride;
+    uint64_t n = 0;  // a * t
+    auto eight = [&] {
+        unsigned on = 0;
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            const int x = s.col + SIGN * int(((n + a * uint64_t(j)) * magic) >> 30);
+            on |= unsigned((from[j * stride + (x >> 6)] >> (x & 63)) & 1) << j;
+        }
+        return on;
+    };
+    int runs = 0;
+    unsigned before = 0;
+    int t0 = 0;
+    for (; t0 + 8 <= s.steps; t0 += 8, from += 8 * stride, n += 8 * a) {
+        const unsigned on = eight();
+        runs += STARTS_IN_ORDER.of[before][on];
+        before = on >> 7;
+    }
+    const unsigned live = (1u << (s.steps + 1 - t0)) - 1;
+    return runs + STARTS_IN_ORDER.of[before][eight() & live];
+}
+
 int RunsSSE2(const uint64_t* bits, const Steps& s) {
-    if (s.stride != 2 || !s.steep || s.a != 0) return RunsPlain(bits, s);
+    if (s.stride > 2 || !s.steep) return RunsPlain(bits, s);
+    if (s.a != 0) return s.sign > 0 ? SteepSSE2<1>(bits, s) : SteepSSE2<-1>(bits, s);
+    if (s.stride == 1) return RunsPlain(bits, s);
     return (s.col & 63) >= 7 ? ColumnSSE2<true>(bits, s) : ColumnSSE2<false>(bits, s);
 }
 
