@@ -729,7 +729,7 @@ int SteepSSE2(const uint64_t* bits, const Steps& s) {
 }
 
 int RunsSSE2(const uint64_t* bits, const Steps& s) {
-    if (s.stride > 2 || !s.steep) return RunsPlain(bits, s);
+    if (s.stride > 2 || !s.steep || s.steps >= INK_BITS_MAX_SIDE) return RunsPlain(bits, s);
     if (s.a != 0) return s.sign > 0 ? SteepSSE2<1>(bits, s) : SteepSSE2<-1>(bits, s);
     if (s.stride == 1) return RunsPlain(bits, s);
     return (s.col & 63) >= 7 ? ColumnSSE2<true>(bits, s) : ColumnSSE2<false>(bits, s);
