@@ -184,8 +184,54 @@ struct PartAVX512 {
         return _mm512_mask_cmpeq_epi8_mask(tail, _mm512_maskz_loadu_epi8(tail, p), k);
     }
 };
-INK_ROWS(RowsAVX512, __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))), _mm512_set1_epi8(char(r.ink)),
+INK_ROWS(RowsAVX512Wide, __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))), _mm512_set1_epi8(char(r.ink)),
          FullAVX512, PartAVX512)
+
+// Rows of one or two words, as drawing areas are, keep every row's masks
+// in mask registers from the compare to the store, the columns' words ORed
+// there: nothing goes through the general registers a row. The first and
+// last rows with ink are then found in the stored words, from either end,
+// which for a drawing is a few rows' look against a test of every row.
+__attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) void RowsAVX512(Rect& r) {
+    if (r.words > 2) return RowsAVX512Wide(r);
+    const __m512i k = _mm512_set1_epi8(char(r.ink));
+    const int rows = r.rows, words = r.words, len = r.n - 64 * (words - 1);
+    const std::ptrdiff_t stride = r.stride;
+    const __mmask64 tail = len == 64 ? ~__mmask64(0) : (__mmask64(1) << len) - 1;
+    const uint8_t* row = r.p;
+    __mmask64* out = reinterpret_cast<__mmask64*>(r.out);
+    __mmask64 c0 = 0, c1 = 0;
+    if (words == 1) {
+        for (int y = 0; y < rows; ++y, row += stride) {
+            const __mmask64 v0 = _mm512_mask_cmpeq_epi8_mask(tail, _mm512_maskz_loadu_epi8(tail, row), k);
+            _store_mask64(out + y, v0);
+            c0 = _kor_mask64(c0, v0);
+        }
+    } else {
+        for (int y = 0; y < rows; ++y, row += stride) {
+            const __mmask64 v0 = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(row), k);
+            const __mmask64 v1 = _mm512_mask_cmpeq_epi8_mask(tail, _mm512_maskz_loadu_epi8(tail, row + 64), k);
+            _store_mask64(out + 2 * y, v0);
+            _store_mask64(out + 2 * y + 1, v1);
+            c0 = _kor_mask64(c0, v0);
+            c1 = _kor_mask64(c1, v1);
+        }
+    }
+    r.columns[0] = c0;
+    r.columns[1] = c1;
+    if (!(c0 | c1)) return;
+    const uint64_t* bits = r.out;
+    int first = 0, last = rows - 1;
+    if (words == 1) {
+        while (!bits[first]) ++first;
+        while (!bits[last]) --last;
+    } else {
+        while (!(bits[2 * first] | bits[2 * first + 1])) ++first;
+        while (!(bits[2 * last] | bits[2 * last + 1])) --last;
+    }
+    r.first = first;
+    r.last = last;
+}
 #endif
 
 #ifdef INK_BITS_WASM
