@@ -58,7 +58,7 @@ struct Rect {
     uint8_t ink;
     uint64_t* out;
     int words;
-    uint64_t* columns;      // words, cleared before
+    uint64_t* columns;      // words, cleared before when more than two
     int first = -1, last = -1;  // rows from 0
 };
 
@@ -636,8 +636,11 @@ alignas(64) uint64_t Columns[MAX_WORDS];
 // and columns into seen.
 void Read(int x0, int y0, int x1, int y1, int ink, uint64_t* out, int words, InkBits& seen) {
     Rect r{nullptr, ROW_BYTES, x1 - x0 + 1, y1 - y0 + 1, uint8_t(ink), out, words, Columns};
-    std::memset(Columns, 0, sizeof(uint64_t) * size_t(words));
-    if (InMemory(x0, y0, x1, y1, ink)) {
+    const bool inMemory = InMemory(x0, y0, x1, y1, ink);
+    // The kernels set the columns' words of rows of one or two words
+    // themselves.
+    if (!inMemory || words > 2) std::memset(Columns, 0, sizeof(uint64_t) * size_t(words));
+    if (inMemory) {
         r.p = PictureRow(y0) + x0;
         The().rows(r);
     } else {
