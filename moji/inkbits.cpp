@@ -68,6 +68,22 @@ void Seen(Rect& r, int y, uint64_t any) {
     r.last = y;
 }
 
+// The first and last rows with ink, for rows of one or two words whose
+// words are stored and put together in columns: looked for from either end
+// once the columns say there is ink, which for a drawing is a few rows'
+// look where a test in the reading's loop would cost every row.
+void InkRows(Rect& r) {
+    const uint64_t* bits = r.out;
+    const int words = r.words;
+    if (!(r.columns[0] | (words == 2 ? r.columns[1] : 0))) return;
+    auto any = [&](int y) { return words == 1 ? bits[y] : bits[2 * y] | bits[2 * y + 1]; };
+    int first = 0, last = r.rows - 1;
+    while (!any(first)) ++first;
+    while (!any(last)) --last;
+    r.first = first;
+    r.last = last;
+}
+
 // Each unit gives a row's bits a word at a time: FULL(p, k) the word of the
 // 64 bytes at p for its ink k, and PART{len, n}(p, k) that of the len < 64
 // bytes at p, the last of a row of n. Rows of one or two words (areas up to
@@ -170,7 +186,30 @@ struct PartAVX2 {
         return uint64_t(Bits32(p, k)) | (len > 32 ? uint64_t(Bits32(p + len - 32, k) >> (64 - len)) << 32 : 0);
     }
 };
-INK_ROWS(RowsAVX2, __attribute__((target("avx2,popcnt"))), _mm256_set1_epi8(char(r.ink)), FullAVX2, PartAVX2)
+INK_ROWS(RowsAVX2Other, __attribute__((target("avx2,popcnt"))), _mm256_set1_epi8(char(r.ink)), FullAVX2, PartAVX2)
+
+// Rows of two words, as drawing areas are: the second word's part is read
+// by the two vectors that end with the row, shifted down to the part, the
+// same two loads for every length; the ink's rows are found afterwards.
+__attribute__((target("avx2,popcnt"))) void RowsAVX2(Rect& r) {
+    if (r.words != 2) return RowsAVX2Other(r);
+    const __m256i k = _mm256_set1_epi8(char(r.ink));
+    const int rows = r.rows, len = r.n - 64, back = 64 - len;
+    const std::ptrdiff_t stride = r.stride;
+    const uint8_t* row = r.p;
+    uint64_t* out = r.out;
+    uint64_t c0 = 0, c1 = 0;
+    for (int y = 0; y < rows; ++y, row += stride, out += 2) {
+        const uint64_t v0 = FullAVX2(row, k), v1 = FullAVX2(row + len, k) >> back;
+        out[0] = v0;
+        out[1] = v1;
+        c0 |= v0;
+        c1 |= v1;
+    }
+    r.columns[0] = c0;
+    r.columns[1] = c1;
+    InkRows(r);
+}
 
 // A masked load reads none of the bytes it leaves out, so the row's last
 // word needs no care at the end of the picture.
@@ -189,9 +228,7 @@ INK_ROWS(RowsAVX512Wide, __attribute__((target("avx512f,avx512bw,avx512vl,popcnt
 
 // Rows of one or two words, as drawing areas are, keep every row's masks
 // in mask registers from the compare to the store, the columns' words ORed
-// there: nothing goes through the general registers a row. The first and
-// last rows with ink are then found in the stored words, from either end,
-// which for a drawing is a few rows' look against a test of every row.
+// there: nothing goes through the general registers a row.
 __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) void RowsAVX512(Rect& r) {
     if (r.words > 2) return RowsAVX512Wide(r);
     const __m512i k = _mm512_set1_epi8(char(r.ink));
@@ -219,18 +256,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) void RowsAVX512(Rect
     }
     r.columns[0] = c0;
     r.columns[1] = c1;
-    if (!(c0 | c1)) return;
-    const uint64_t* bits = r.out;
-    int first = 0, last = rows - 1;
-    if (words == 1) {
-        while (!bits[first]) ++first;
-        while (!bits[last]) --last;
-    } else {
-        while (!(bits[2 * first] | bits[2 * first + 1])) ++first;
-        while (!(bits[2 * last] | bits[2 * last + 1])) --last;
-    }
-    r.first = first;
-    r.last = last;
+    InkRows(r);
 }
 #endif
 
