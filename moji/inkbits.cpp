@@ -170,7 +170,29 @@ struct PartSSE2 {
         return v;
     }
 };
-INK_ROWS(RowsSSE2, , _mm_set1_epi8(char(r.ink)), FullSSE2, PartSSE2)
+INK_ROWS(RowsSSE2Other, , _mm_set1_epi8(char(r.ink)), FullSSE2, PartSSE2)
+
+// Rows of two words as on AVX2: the second word's part from the four
+// vectors that end the row.
+void RowsSSE2(Rect& r) {
+    if (r.words != 2) return RowsSSE2Other(r);
+    const __m128i k = _mm_set1_epi8(char(r.ink));
+    const int rows = r.rows, len = r.n - 64, back = 64 - len;
+    const std::ptrdiff_t stride = r.stride;
+    const uint8_t* row = r.p;
+    uint64_t* out = r.out;
+    uint64_t c0 = 0, c1 = 0;
+    for (int y = 0; y < rows; ++y, row += stride, out += 2) {
+        const uint64_t v0 = FullSSE2(row, k), v1 = FullSSE2(row + len, k) >> back;
+        out[0] = v0;
+        out[1] = v1;
+        c0 |= v0;
+        c1 |= v1;
+    }
+    r.columns[0] = c0;
+    r.columns[1] = c1;
+    InkRows(r);
+}
 
 __attribute__((target("avx2,popcnt"))) inline unsigned Bits32(const uint8_t* p, __m256i k) {
     return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)p), k)));
