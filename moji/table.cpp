@@ -331,22 +331,24 @@ __attribute__((target("avx2,popcnt"))) inline unsigned Below32(__m256i sum, __m2
     return ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(bound, sum), _mm256_setzero_si256())));
 }
 
-__attribute__((target("avx2,popcnt"))) inline void BlockAVX2(const __m256i* w, int b, uint8_t& best, int& index) {
+__attribute__((target("avx2,popcnt"))) inline void BlockAVX2(const uint8_t* q, int b, uint8_t& best, int& index) {
     const __m256i bound = _mm256_set1_epi8(char(Bound(best)));
     __m256i s0 = _mm256_setzero_si256(), s1 = s0;
     int k = 0;
     for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
         for (int j = 0; j < CHECK; ++j) {
-            s0 = AddDistance32(s0, Blocks8[b][k + j], w[k + j]);
-            s1 = AddDistance32(s1, Blocks8[b][k + j] + 32, w[k + j]);
+            const __m256i w = _mm256_set1_epi8(char(q[k + j]));
+            s0 = AddDistance32(s0, Blocks8[b][k + j], w);
+            s1 = AddDistance32(s1, Blocks8[b][k + j] + 32, w);
         }
         // Some lane below the bound leaves a difference that is not 0.
         const __m256i under = _mm256_subs_epu8(bound, _mm256_min_epu8(s0, s1));
         if (_mm256_testz_si256(under, under)) return;
     }
     for (; k < CHR_FEATURE_SIZE; ++k) {
-        s0 = AddDistance32(s0, Blocks8[b][k], w[k]);
-        s1 = AddDistance32(s1, Blocks8[b][k] + 32, w[k]);
+        const __m256i w = _mm256_set1_epi8(char(q[k]));
+        s0 = AddDistance32(s0, Blocks8[b][k], w);
+        s1 = AddDistance32(s1, Blocks8[b][k] + 32, w);
     }
     const uint64_t near = (uint64_t(Below32(s0, bound)) | uint64_t(Below32(s1, bound)) << 32) & Live(b);
     if (!near) return;
@@ -359,14 +361,12 @@ __attribute__((target("avx2,popcnt"))) inline void BlockAVX2(const __m256i* w, i
 __attribute__((target("avx2,popcnt"))) int NearestAVX2(const int16_t* data) {
     alignas(32) uint8_t q[32];
     if (!BytesSSE2(data, q)) return -1;
-    __m256i w[CHR_FEATURE_SIZE];
-    for (int k = 0; k < CHR_FEATURE_SIZE; ++k) w[k] = _mm256_set1_epi8(char(q[k]));
     alignas(16) uint8_t lb[BLOCKS];
     LowerBoundsSSE2(q, lb);
     uint8_t best = 255;
     int index = -1;
     for (int v = 0; v < Bound(best); ++v)
-        for (unsigned at = AtSSE2(lb, v); at && v < Bound(best); at &= at - 1) BlockAVX2(w, __builtin_ctz(at), best, index);
+        for (unsigned at = AtSSE2(lb, v); at && v < Bound(best); at &= at - 1) BlockAVX2(q, __builtin_ctz(at), best, index);
     return index;
 }
 #endif
