@@ -43,10 +43,11 @@ alignas(64) uint16_t Dist[CHR_MAX];
 // blocks of 64 entries whose 26 columns follow one another: a search that
 // gives up on a block early has read only the block's first columns.
 // Order[slot] is the entry of CHR a block's lane holds: the entries by
-// character, each character's in the order taught, so that a block holds
-// two or three characters, and one far from the drawing is known to be far
-// before it is read, where a block of every character (the order taught)
-// holds some entry near any drawing.
+// character, so that a block holds two or three characters, and one far from
+// the drawing is known to be far before it is read, where a block of every
+// character (the order taught) holds some entry near any drawing. Within a
+// block the lanes are in the order taught, so that the first lane of equal
+// sums holds the entry that wins among them.
 constexpr int BLOCK = 64;
 constexpr int BLOCKS = CHR_MAX / BLOCK;
 alignas(64) uint8_t Blocks8[BLOCKS][CHR_FEATURE_SIZE][BLOCK];
@@ -64,6 +65,7 @@ alignas(16) uint8_t Hi[CHR_FEATURE_SIZE][BLOCKS];
 void Arrange() {
     for (int i = 0; i < CharCount; ++i) Order[i] = uint16_t(i);
     std::stable_sort(Order, Order + CharCount, [](uint16_t a, uint16_t b) { return CHR[a]->Char() < CHR[b]->Char(); });
+    for (int b = 0; b < CharCount; b += BLOCK) std::sort(Order + b, Order + std::min(b + BLOCK, CharCount));
 }
 
 bool Fits8 = false;
@@ -458,8 +460,7 @@ __attribute__((target("avx512f,avx512bw"))) inline void BlockAVX512(const uint8_
     for (; k < CHR_FEATURE_SIZE; ++k) sum = AddDistance(sum, Blocks8[b][k], _mm512_set1_epi8(char(q[k])));
     const __mmask64 near = _mm512_mask_cmplt_epu8_mask(live, sum, bound);
     if (!near) return;
-    // The least of the near lanes, and the first taught of the lanes
-    // that hold it.
+    // The least of the near lanes, and the first lane that holds it.
     const __m512i m = _mm512_mask_mov_epi8(_mm512_set1_epi8(char(255)), near, sum);
     __m128i r = _mm_min_epu8(_mm512_castsi512_si128(m), _mm512_extracti32x4_epi32(m, 1));
     r = _mm_min_epu8(r, _mm_min_epu8(_mm512_extracti32x4_epi32(m, 2), _mm512_extracti32x4_epi32(m, 3)));
@@ -468,9 +469,7 @@ __attribute__((target("avx512f,avx512bw"))) inline void BlockAVX512(const uint8_
     r = _mm_min_epu8(r, _mm_srli_si128(r, 2));
     r = _mm_min_epu8(r, _mm_srli_si128(r, 1));
     const uint8_t least = uint8_t(_mm_cvtsi128_si32(r));
-    int entry = CHR_MAX;
-    for (uint64_t at = _mm512_mask_cmpeq_epi8_mask(near, m, _mm512_set1_epi8(char(least))); at; at &= at - 1)
-        entry = std::min<int>(entry, Order[b * BLOCK + __builtin_ctzll(at)]);
+    const int entry = Order[b * BLOCK + __builtin_ctzll(_mm512_mask_cmpeq_epi8_mask(near, m, _mm512_set1_epi8(char(least))))];
     if (least < best || entry < index) {
         best = least;
         index = entry;
