@@ -201,6 +201,30 @@ unsigned AtPlain(const uint8_t* lb, int v) {
     return at;
 }
 
+// 255 in the lanes of block b past the last entry, from DEAD + 64 - Left(b): 64
+// bytes of 0, then 64 of 255.
+struct Lanes {
+    uint8_t at[2 * BLOCK];
+};
+constexpr Lanes DeadLanes() {
+    Lanes l{};
+    for (int i = BLOCK; i < 2 * BLOCK; ++i) l.at[i] = 255;
+    return l;
+}
+alignas(64) constexpr Lanes DEAD_LANES = DeadLanes();
+constexpr const uint8_t* DEAD = DEAD_LANES.at;
+int Left(int b) { return std::min(Count - b * BLOCK, BLOCK); }
+
+// The first of the lanes `at` of block b, whose sum is least, into best and
+// index if it beats them (its sum is no more than best).
+inline void Take(uint8_t least, uint64_t at, int b, uint8_t& best, int& index) {
+    const int entry = Order[b * BLOCK + __builtin_ctzll(at)];
+    if (least < best || entry < index) {
+        best = least;
+        index = entry;
+    }
+}
+
 uint64_t Live(int b) {
     const int left = Count - b * BLOCK;
     return left >= BLOCK ? ~uint64_t(0) : (uint64_t(1) << left) - 1;
@@ -299,16 +323,27 @@ inline void BlockSSE2(const __m128i* w, int b, uint8_t& best, int& index) {
         s2 = AddDistance16(s2, col + 32, w[k]);
         s3 = AddDistance16(s3, col + 48, w[k]);
     }
-    const uint64_t near = (uint64_t(Below16(s0, bound)) | uint64_t(Below16(s1, bound)) << 16 |
-                           uint64_t(Below16(s2, bound)) << 32 | uint64_t(Below16(s3, bound)) << 48) &
-                          Live(b);
-    if (!near) return;
-    alignas(16) uint8_t sums[BLOCK];
-    _mm_store_si128(reinterpret_cast<__m128i*>(sums), s0);
-    _mm_store_si128(reinterpret_cast<__m128i*>(sums + 16), s1);
-    _mm_store_si128(reinterpret_cast<__m128i*>(sums + 32), s2);
-    _mm_store_si128(reinterpret_cast<__m128i*>(sums + 48), s3);
-    Better(sums, near, b, best, index);
+    // 255 in the lanes not below the bound and in those past the last
+    // entry; of the rest, the least and the first lane that holds it.
+    const __m128i* dead = reinterpret_cast<const __m128i*>(DEAD + BLOCK - Left(b));
+    const __m128i zero = _mm_setzero_si128();
+    s0 = _mm_or_si128(_mm_or_si128(s0, _mm_cmpeq_epi8(_mm_subs_epu8(bound, s0), zero)), _mm_loadu_si128(dead));
+    s1 = _mm_or_si128(_mm_or_si128(s1, _mm_cmpeq_epi8(_mm_subs_epu8(bound, s1), zero)), _mm_loadu_si128(dead + 1));
+    s2 = _mm_or_si128(_mm_or_si128(s2, _mm_cmpeq_epi8(_mm_subs_epu8(bound, s2), zero)), _mm_loadu_si128(dead + 2));
+    s3 = _mm_or_si128(_mm_or_si128(s3, _mm_cmpeq_epi8(_mm_subs_epu8(bound, s3), zero)), _mm_loadu_si128(dead + 3));
+    __m128i r = _mm_min_epu8(_mm_min_epu8(s0, s1), _mm_min_epu8(s2, s3));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 8));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 4));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 2));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 1));
+    const uint8_t least = uint8_t(_mm_cvtsi128_si32(r));
+    if (least == 255) return;
+    const __m128i l = _mm_set1_epi8(char(least));
+    const uint64_t at = uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(s0, l)))) |
+                        uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(s1, l)))) << 16 |
+                        uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(s2, l)))) << 32 |
+                        uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(s3, l)))) << 48;
+    Take(least, at, b, best, index);
 }
 
 int NearestSSE2(const int16_t* data) {
@@ -352,12 +387,23 @@ __attribute__((target("avx2,popcnt"))) inline void BlockAVX2(const uint8_t* q, i
         s0 = AddDistance32(s0, Blocks8[b][k], w);
         s1 = AddDistance32(s1, Blocks8[b][k] + 32, w);
     }
-    const uint64_t near = (uint64_t(Below32(s0, bound)) | uint64_t(Below32(s1, bound)) << 32) & Live(b);
-    if (!near) return;
-    alignas(32) uint8_t sums[BLOCK];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(sums), s0);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(sums + 32), s1);
-    Better(sums, near, b, best, index);
+    const __m256i* dead = reinterpret_cast<const __m256i*>(DEAD + BLOCK - Left(b));
+    const __m256i zero = _mm256_setzero_si256();
+    s0 = _mm256_or_si256(_mm256_or_si256(s0, _mm256_cmpeq_epi8(_mm256_subs_epu8(bound, s0), zero)), _mm256_loadu_si256(dead));
+    s1 = _mm256_or_si256(_mm256_or_si256(s1, _mm256_cmpeq_epi8(_mm256_subs_epu8(bound, s1), zero)),
+                         _mm256_loadu_si256(dead + 1));
+    const __m256i h = _mm256_min_epu8(s0, s1);
+    __m128i r = _mm_min_epu8(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 8));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 4));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 2));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 1));
+    const uint8_t least = uint8_t(_mm_cvtsi128_si32(r));
+    if (least == 255) return;
+    const __m256i l = _mm256_set1_epi8(char(least));
+    const uint64_t at = uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s0, l)))) |
+                        uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s1, l)))) << 32;
+    Take(least, at, b, best, index);
 }
 
 __attribute__((target("avx2,popcnt"))) int NearestAVX2(const int16_t* data) {
