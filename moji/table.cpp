@@ -203,6 +203,7 @@ unsigned AtPlain(const uint8_t* lb, int v) {
 
 // 255 in the lanes of block b past the last entry, from DEAD + 64 - Left(b): 64
 // bytes of 0, then 64 of 255.
+#if defined(TABLE_X86) || defined(TABLE_WASM)
 struct Lanes {
     uint8_t at[2 * BLOCK];
 };
@@ -224,6 +225,8 @@ inline void Take(uint8_t least, uint64_t at, int b, uint8_t& best, int& index) {
         index = entry;
     }
 }
+
+#endif
 
 uint64_t Live(int b) {
     const int left = Count - b * BLOCK;
@@ -457,18 +460,24 @@ inline void BlockW(const v128_t* w, int b, uint8_t& best, int& index) {
         s2 = AddDistanceW(s2, col + 32, w[k]);
         s3 = AddDistanceW(s3, col + 48, w[k]);
     }
-    const uint64_t near = (uint64_t(wasm_i8x16_bitmask(wasm_u8x16_lt(s0, bound))) |
-                           uint64_t(wasm_i8x16_bitmask(wasm_u8x16_lt(s1, bound))) << 16 |
-                           uint64_t(wasm_i8x16_bitmask(wasm_u8x16_lt(s2, bound))) << 32 |
-                           uint64_t(wasm_i8x16_bitmask(wasm_u8x16_lt(s3, bound))) << 48) &
-                          Live(b);
-    if (!near) return;
-    alignas(16) uint8_t sums[BLOCK];
-    wasm_v128_store(sums, s0);
-    wasm_v128_store(sums + 16, s1);
-    wasm_v128_store(sums + 32, s2);
-    wasm_v128_store(sums + 48, s3);
-    Better(sums, near, b, best, index);
+    const uint8_t* dead = DEAD + BLOCK - Left(b);
+    s0 = wasm_v128_or(wasm_v128_or(s0, wasm_u8x16_ge(s0, bound)), wasm_v128_load(dead));
+    s1 = wasm_v128_or(wasm_v128_or(s1, wasm_u8x16_ge(s1, bound)), wasm_v128_load(dead + 16));
+    s2 = wasm_v128_or(wasm_v128_or(s2, wasm_u8x16_ge(s2, bound)), wasm_v128_load(dead + 32));
+    s3 = wasm_v128_or(wasm_v128_or(s3, wasm_u8x16_ge(s3, bound)), wasm_v128_load(dead + 48));
+    v128_t r = wasm_u8x16_min(wasm_u8x16_min(s0, s1), wasm_u8x16_min(s2, s3));
+    r = wasm_u8x16_min(r, wasm_i8x16_shuffle(r, r, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
+    r = wasm_u8x16_min(r, wasm_i8x16_shuffle(r, r, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3));
+    r = wasm_u8x16_min(r, wasm_i8x16_shuffle(r, r, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1));
+    r = wasm_u8x16_min(r, wasm_i8x16_shuffle(r, r, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0));
+    const uint8_t least = wasm_u8x16_extract_lane(r, 0);
+    if (least == 255) return;
+    const v128_t l = wasm_u8x16_splat(least);
+    const uint64_t at = uint64_t(wasm_i8x16_bitmask(wasm_i8x16_eq(s0, l))) |
+                        uint64_t(wasm_i8x16_bitmask(wasm_i8x16_eq(s1, l))) << 16 |
+                        uint64_t(wasm_i8x16_bitmask(wasm_i8x16_eq(s2, l))) << 32 |
+                        uint64_t(wasm_i8x16_bitmask(wasm_i8x16_eq(s3, l))) << 48;
+    Take(least, at, b, best, index);
 }
 
 int NearestSIMD128(const int16_t* data) {
