@@ -62,9 +62,13 @@ static_assert(BLOCKS == 16, "the sums are taken in one vector of 16 bytes");
 alignas(16) uint8_t Lo[CHR_FEATURE_SIZE][BLOCKS];
 alignas(16) uint8_t Hi[CHR_FEATURE_SIZE][BLOCKS];
 
+// Counted out by character (a character's entries in the order taught),
+// then each block sorted.
 void Arrange() {
-    for (int i = 0; i < CharCount; ++i) Order[i] = uint16_t(i);
-    std::stable_sort(Order, Order + CharCount, [](uint16_t a, uint16_t b) { return CHR[a]->Char() < CHR[b]->Char(); });
+    int start[257] = {};
+    for (int i = 0; i < CharCount; ++i) ++start[uint8_t(CHR[i]->Char()) + 1];
+    for (int c = 0; c < 256; ++c) start[c + 1] += start[c];
+    for (int i = 0; i < CharCount; ++i) Order[start[uint8_t(CHR[i]->Char())]++] = uint16_t(i);
     for (int b = 0; b < CharCount; b += BLOCK) std::sort(Order + b, Order + std::min(b + BLOCK, CharCount));
 }
 
@@ -79,16 +83,24 @@ void Rebuild() {
     Arrange();
     std::memset(Lo, 255, sizeof Lo);
     std::memset(Hi, 0, sizeof Hi);
-    for (int i = 0; i < CharCount; ++i) {
-        const int16_t* f = CHR[i]->features();
-        const int16_t* placed = CHR[Order[i]]->features();
-        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
-            Cols[k][i] = f[k];
-            const uint8_t v = uint8_t(placed[k] + 128);
-            Blocks8[i / BLOCK][k][i % BLOCK] = v;
-            Lo[k][i / BLOCK] = std::min(Lo[k][i / BLOCK], v);
-            Hi[k][i / BLOCK] = std::max(Hi[k][i / BLOCK], v);
-            Fits8 = Fits8 && FitsByte(f[k]);
+    // Column by column, so that every store follows the one before.
+    const int16_t* placed[CHR_MAX];
+    for (int i = 0; i < CharCount; ++i) placed[i] = CHR[Order[i]]->features();
+    for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
+        for (int i = 0; i < CharCount; ++i) {
+            Cols[k][i] = CHR[i]->features()[k];
+            Fits8 = Fits8 && FitsByte(Cols[k][i]);
+        }
+        for (int b = 0; b * BLOCK < CharCount; ++b) {
+            uint8_t lo = 255, hi = 0;
+            for (int i = b * BLOCK; i < std::min(CharCount, (b + 1) * BLOCK); ++i) {
+                const uint8_t v = uint8_t(placed[i][k] + 128);
+                Blocks8[b][k][i % BLOCK] = v;
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+            Lo[k][b] = lo;
+            Hi[k][b] = hi;
         }
     }
     Count = CharCount;
