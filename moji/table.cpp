@@ -292,17 +292,20 @@ bool BytesSSE2(const int16_t* data, uint8_t* q) {
 
 // The blocks' 16 least distances at once: one of the two differences is 0.
 inline void LowerBoundsSSE2(const uint8_t* q, uint8_t* lb) {
-    __m128i sum = _mm_setzero_si128();
-    // Unrolled: in the search, short of registers, the loop would store the
-    // sum and load it again at every feature.
+    // Four sums, so that the first block's loads, which wait on the
+    // bounds, wait on a short chain; unrolled, since in the search, short of
+    // registers, the loop would store the sums and load them at every
+    // feature.
+    __m128i sum[4] = {};
 #pragma GCC unroll 26
     for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
         const __m128i w = _mm_set1_epi8(char(q[k]));
         const __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i*>(Lo[k]));
         const __m128i hi = _mm_load_si128(reinterpret_cast<const __m128i*>(Hi[k]));
-        sum = _mm_adds_epu8(sum, _mm_adds_epu8(_mm_subs_epu8(lo, w), _mm_subs_epu8(w, hi)));
+        sum[k % 4] = _mm_adds_epu8(sum[k % 4], _mm_or_si128(_mm_subs_epu8(lo, w), _mm_subs_epu8(w, hi)));
     }
-    _mm_store_si128(reinterpret_cast<__m128i*>(lb), sum);
+    const __m128i all = _mm_adds_epu8(_mm_adds_epu8(sum[0], sum[1]), _mm_adds_epu8(sum[2], sum[3]));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lb), all);
 }
 inline unsigned AtSSE2(const uint8_t* lb, int v) {
     return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(lb)), _mm_set1_epi8(char(v)))));
