@@ -291,7 +291,19 @@ bool BytesSSE2(const int16_t* data, uint8_t* q) {
 }
 
 // The blocks' 16 least distances at once: one of the two differences is 0.
-inline void LowerBoundsSSE2(const uint8_t* q, uint8_t* lb) {
+// The drawing's feature k in every byte, from its byte (a broadcast where
+// the unit has one) or from the vectors made already.
+struct Splat {
+    const uint8_t* q;
+    __m128i operator()(int k) const { return _mm_set1_epi8(char(q[k])); }
+};
+struct Splatted {
+    const __m128i* w;
+    __m128i operator()(int k) const { return w[k]; }
+};
+
+template <class Feature>
+inline void LowerBoundsSSE2(Feature feature, uint8_t* lb) {
     // Four sums, so that the first block's loads, which wait on the
     // bounds, wait on a short chain; unrolled, since in the search, short of
     // registers, the loop would store the sums and load them at every
@@ -299,7 +311,7 @@ inline void LowerBoundsSSE2(const uint8_t* q, uint8_t* lb) {
     __m128i sum[4] = {};
 #pragma GCC unroll 26
     for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
-        const __m128i w = _mm_set1_epi8(char(q[k]));
+        const __m128i w = feature(k);
         const __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i*>(Lo[k]));
         const __m128i hi = _mm_load_si128(reinterpret_cast<const __m128i*>(Hi[k]));
         sum[k % 4] = _mm_adds_epu8(sum[k % 4], _mm_or_si128(_mm_subs_epu8(lo, w), _mm_subs_epu8(w, hi)));
@@ -370,7 +382,7 @@ int NearestSSE2(const int16_t* data) {
     __m128i w[CHR_FEATURE_SIZE];
     for (int k = 0; k < CHR_FEATURE_SIZE; ++k) w[k] = _mm_set1_epi8(char(q[k]));
     alignas(16) uint8_t lb[BLOCKS];
-    LowerBoundsSSE2(q, lb);
+    LowerBoundsSSE2(Splatted{w}, lb);
     uint8_t best = 255;
     int index = -1;
     for (int v = 0; v < Bound(best); ++v)
@@ -428,7 +440,7 @@ __attribute__((target("avx2,popcnt"))) int NearestAVX2(const int16_t* data) {
     alignas(32) uint8_t q[32];
     if (!BytesSSE2(data, q)) return -1;
     alignas(16) uint8_t lb[BLOCKS];
-    LowerBoundsSSE2(q, lb);
+    LowerBoundsSSE2(Splat{q}, lb);
     uint8_t best = 255;
     int index = -1;
     for (int v = 0; v < Bound(best); ++v)
@@ -550,7 +562,7 @@ __attribute__((target("avx512f,avx512bw"))) int NearestAVX512(const int16_t* dat
     alignas(32) uint8_t q[32];
     if (!BytesSSE2(data, q)) return -1;
     alignas(16) uint8_t lb[BLOCKS];
-    LowerBoundsSSE2(q, lb);
+    LowerBoundsSSE2(Splat{q}, lb);
     uint8_t best = 255;
     int index = -1;
     for (int v = 0; v < Bound(best); ++v)
