@@ -61,6 +61,12 @@ uint16_t Order[CHR_MAX];
 static_assert(BLOCKS == 16, "the sums are taken in one vector of 16 bytes");
 alignas(16) uint8_t Lo[CHR_FEATURE_SIZE][BLOCKS];
 alignas(16) uint8_t Hi[CHR_FEATURE_SIZE][BLOCKS];
+// When every block in use has the same ranges (entries spread alike, as in
+// a table of random vectors), their least distances are all the same and
+// can neither order nor drop a block: the search then takes these instead,
+// 0 for the blocks in use and 255 past them, and saves the sums.
+bool Alike = false;
+alignas(16) uint8_t AlikeBounds[BLOCKS];
 
 // Counted out by character (a character's entries in the order taught),
 // then each block sorted.
@@ -103,6 +109,10 @@ void Rebuild() {
             Hi[k][b] = hi;
         }
     }
+    Alike = true;
+    for (int k = 0; k < CHR_FEATURE_SIZE; ++k)
+        for (int b = 1; b * BLOCK < CharCount; ++b) Alike = Alike && Lo[k][b] == Lo[k][0] && Hi[k][b] == Hi[k][0];
+    for (int b = 0; b < BLOCKS; ++b) AlikeBounds[b] = b * BLOCK < CharCount ? 0 : 255;
     Count = CharCount;
     Stale = false;
 }
@@ -265,7 +275,10 @@ int NearestPlain(const int16_t* data) {
     alignas(32) uint8_t q[32];
     if (!BytesPlain(data, q)) return -1;
     uint8_t lb[BLOCKS];
-    LowerBoundsPlain(q, lb);
+    if (Alike)
+        std::memcpy(lb, AlikeBounds, sizeof lb);
+    else
+        LowerBoundsPlain(q, lb);
     uint8_t best = 255;
     int index = -1;
     for (int v = 0; v < Bound(best); ++v)
@@ -382,7 +395,10 @@ int NearestSSE2(const int16_t* data) {
     __m128i w[CHR_FEATURE_SIZE];
     for (int k = 0; k < CHR_FEATURE_SIZE; ++k) w[k] = _mm_set1_epi8(char(q[k]));
     alignas(16) uint8_t lb[BLOCKS];
-    LowerBoundsSSE2(Splatted{w}, lb);
+    if (Alike)
+        std::memcpy(lb, AlikeBounds, sizeof lb);
+    else
+        LowerBoundsSSE2(Splatted{w}, lb);
     uint8_t best = 255;
     int index = -1;
     for (int v = 0; v < Bound(best); ++v)
@@ -440,7 +456,10 @@ __attribute__((target("avx2,popcnt"))) int NearestAVX2(const int16_t* data) {
     alignas(32) uint8_t q[32];
     if (!BytesSSE2(data, q)) return -1;
     alignas(16) uint8_t lb[BLOCKS];
-    LowerBoundsSSE2(Splat{q}, lb);
+    if (Alike)
+        std::memcpy(lb, AlikeBounds, sizeof lb);
+    else
+        LowerBoundsSSE2(Splat{q}, lb);
     uint8_t best = 255;
     int index = -1;
     for (int v = 0; v < Bound(best); ++v)
@@ -512,7 +531,7 @@ int NearestSIMD128(const int16_t* data) {
     if (!BytesPlain(data, q)) return -1;
     v128_t w[CHR_FEATURE_SIZE];
     for (int k = 0; k < CHR_FEATURE_SIZE; ++k) w[k] = wasm_u8x16_splat(q[k]);
-    const v128_t lb = LowerBoundsW(q);
+    const v128_t lb = Alike ? wasm_v128_load(AlikeBounds) : LowerBoundsW(q);
     uint8_t best = 255;
     int index = -1;
     for (int v = 0; v < Bound(best); ++v)
@@ -562,7 +581,10 @@ __attribute__((target("avx512f,avx512bw"))) int NearestAVX512(const int16_t* dat
     alignas(32) uint8_t q[32];
     if (!BytesSSE2(data, q)) return -1;
     alignas(16) uint8_t lb[BLOCKS];
-    LowerBoundsSSE2(Splat{q}, lb);
+    if (Alike)
+        std::memcpy(lb, AlikeBounds, sizeof lb);
+    else
+        LowerBoundsSSE2(Splat{q}, lb);
     uint8_t best = 255;
     int index = -1;
     for (int v = 0; v < Bound(best); ++v)
