@@ -64,7 +64,7 @@ alignas(16) uint8_t Hi[CHR_FEATURE_SIZE][BLOCKS];
 // When every block in use has the same ranges (entries spread alike, as in
 // a table of random vectors), their least distances are all the same and
 // can neither order nor drop a block: the search then takes these instead,
-// 0 for the blocks in use and 255 past them, and saves the sums.
+// 0 for the blocks in use and 255 past them, and is spared the sums.
 bool Alike = false;
 alignas(16) uint8_t AlikeBounds[BLOCKS];
 
@@ -303,7 +303,6 @@ bool BytesSSE2(const int16_t* data, uint8_t* q) {
     return true;
 }
 
-// The blocks' 16 least distances at once: one of the two differences is 0.
 // The drawing's feature k in every byte, from its byte (a broadcast where
 // the unit has one) or from the vectors made already.
 struct Splat {
@@ -315,6 +314,7 @@ struct Splatted {
     __m128i operator()(int k) const { return w[k]; }
 };
 
+// The blocks' 16 least distances at once: one of the two differences is 0.
 template <class Feature>
 inline void LowerBoundsSSE2(Feature feature, uint8_t* lb) {
     // Four sums, so that the first block's loads, which wait on the
@@ -409,9 +409,6 @@ int NearestSSE2(const int16_t* data) {
 __attribute__((target("avx2,popcnt"))) inline __m256i AddDistance32(__m256i sum, const uint8_t* col, __m256i w) {
     const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(col));
     return _mm256_adds_epu8(sum, _mm256_or_si256(_mm256_subs_epu8(v, w), _mm256_subs_epu8(w, v)));
-}
-__attribute__((target("avx2,popcnt"))) inline unsigned Below32(__m256i sum, __m256i bound) {
-    return ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(bound, sum), _mm256_setzero_si256())));
 }
 
 __attribute__((target("avx2,popcnt"))) inline void BlockAVX2(const uint8_t* q, int b, uint8_t& best, int& index) {
