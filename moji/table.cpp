@@ -223,9 +223,9 @@ unsigned AtPlain(const uint8_t* lb, int v) {
     return at;
 }
 
+#if defined(TABLE_X86) || defined(TABLE_WASM)
 // 255 in the lanes of block b past the last entry, from DEAD + 64 - Left(b): 64
 // bytes of 0, then 64 of 255.
-#if defined(TABLE_X86) || defined(TABLE_WASM)
 struct Lanes {
     uint8_t at[2 * BLOCK];
 };
