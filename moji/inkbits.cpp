@@ -218,6 +218,20 @@ struct Steps {
     int sign, a, steps, stride;
 };
 
+// The walk of the segment (sx, sy)-(ex, ey), whose pixels the bits cover:
+// false for one along a row of no width, which meets nothing.
+bool StepsOf(const InkBits& ink, int sx, int sy, int ex, int ey, Steps& s) {
+    const bool steep = std::abs(ey - sy) > std::abs(ex - sx);
+    if (!steep && sx == ex) return false;
+    if (steep ? sy > ey : sx > ex) {
+        std::swap(sx, ex);
+        std::swap(sy, ey);
+    }
+    const int span = steep ? ex - sx : ey - sy;
+    s = {sx - ink.x0, sy - ink.y0, steep, span < 0 ? -1 : 1, std::abs(span), steep ? ey - sy : ex - sx, ink.stride};
+    return true;
+}
+
 // One pixel a step, the quotient carried with its remainder.
 int RunsPlain(const uint64_t* bits, const Steps& s) {
     const int row = 64 * s.stride;
@@ -362,6 +376,176 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
         straight = _mm512_add_epi64(straight, stepAlong);
     }
     return runs.total();
+}
+
+// Steep segments eight a vector. A steep segment meets one pixel a row, so
+// up to 24 of them walk together down the rows they span: byte r * 8 + p
+// of a vector is probe p at the r-th of eight rows, whose word is the r-th
+// of the vector of rows, and vpshufbitqmb picks each byte's bit out of its
+// row's word by the column the byte holds. All the vectors share the rows'
+// words and one loop, whose end is the one branch the walk leaves
+// unforeseen. Each byte carries its probe's column and the quotient's
+// remainder from eight rows before, in byte lanes, which is why the rows
+// are bounded (GROUP_SPAN): the remainders stay below 256, a byte counts a
+// place in the walk without wrapping, and no lane's count of starts nears
+// 256.
+constexpr int GROUP_SPAN = 240;
+
+// The steep segments walked together, as bytes: probe p of vector g at
+// 8 * g + p. Lanes no segment fills walk nothing anyone reads.
+struct SteepSet {
+    static constexpr int MOST = 24;
+    alignas(8) uint8_t col[MOST] = {}, row[MOST] = {}, a[MOST] = {}, steps[MOST] = {}, sign[MOST] = {};
+    int which[MOST];
+    int n = 0, first = GROUP_SPAN, last = 0;  // rows
+
+    void add(const Steps& s, int i) {
+        col[n] = uint8_t(s.col);
+        row[n] = uint8_t(s.row);
+        a[n] = uint8_t(s.a);
+        steps[n] = uint8_t(s.steps);
+        sign[n] = uint8_t(s.sign);
+        which[n++] = i;
+        first = std::min(first, s.row);
+        last = std::max(last, s.row + s.steps);
+    }
+};
+
+// The bytes of eight probes, byte p of every word probe p's.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i EachProbe(const uint8_t* bytes) {
+    uint64_t w;
+    std::memcpy(&w, bytes, 8);
+    return _mm512_set1_epi64(int64_t(w));
+}
+
+// a * k over steps as quotient and remainder, from those of a * k / 2: the
+// sum of two remainders passes steps at most once, and the byte lanes wrap
+// only on the way to a remainder below steps.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void Twice(__m512i steps, __m512i& r, __m512i& q) {
+    const __mmask64 carry = _mm512_cmpge_epu8_mask(r, _mm512_sub_epi8(steps, r));
+    r = _mm512_mask_sub_epi8(_mm512_add_epi8(r, r), carry, _mm512_add_epi8(r, r), steps);
+    q = _mm512_mask_add_epi8(_mm512_add_epi8(q, q), carry, _mm512_add_epi8(q, q), _mm512_set1_epi8(1));
+}
+
+// -q in the lanes of neg.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i Signed(__mmask64 neg, __m512i q) {
+    return _mm512_mask_sub_epi8(q, neg, _mm512_setzero_si512(), q);
+}
+
+// Eight probes' lanes. Rows before a probe's first or after its last are
+// not live for it: its lanes there read nothing and stand still, so that
+// each lane starts from the state of its first live row, t below 8, which
+// the set-up reaches by moving lanes on 1, 2 and 4 steps.
+struct Lanes {
+    __m512i steps, sign, r8, over8, sq8;  // over8: steps - r8
+    __m512i t;                            // the place in the walk, wrapping below 0
+    __m512i at, rem;                      // the column and the quotient's remainder
+    __m512i starts;
+    __mmask64 ahead;  // the last eight rows' pixels
+
+    // Moves the lanes of `move` on by k steps (a * k = q * steps + r): the
+    // column by the quotient, signed, and one more when the remainder
+    // passes steps.
+    __attribute__((target("avx512f,avx512bw"), always_inline)) void on(__mmask64 move, __m512i r, __m512i over, __m512i sq) {
+        const __mmask64 carry = _mm512_mask_cmpge_epu8_mask(move, rem, over);
+        rem = _mm512_mask_add_epi8(rem, move, rem, r);
+        rem = _mm512_mask_sub_epi8(rem, carry, rem, steps);
+        at = _mm512_mask_add_epi8(at, move, at, sq);
+        at = _mm512_mask_add_epi8(at, carry, at, sign);
+    }
+
+    __attribute__((target("avx512f,avx512bw"), always_inline)) void start(const SteepSet& set, int g, int base) {
+        const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi8(1);
+        starts = zero;
+        ahead = 0;
+        steps = EachProbe(set.steps + 8 * g);
+        sign = EachProbe(set.sign + 8 * g);
+        const __m512i a = EachProbe(set.a + 8 * g);
+        const __mmask64 neg = _mm512_cmpeq_epi8_mask(sign, _mm512_set1_epi8(-1));
+        // a = steps (a slope of one) is a quotient of 1 a step.
+        const __mmask64 whole = _mm512_cmpeq_epi8_mask(a, steps);
+        const __m512i r1 = _mm512_mask_mov_epi8(a, whole, zero), q1 = _mm512_maskz_mov_epi8(whole, one);
+        __m512i r2 = r1, q2 = q1;
+        Twice(steps, r2, q2);
+        __m512i r4 = r2, q4 = q2;
+        Twice(steps, r4, q4);
+        __m512i q = q4;
+        r8 = r4;
+        Twice(steps, r8, q);
+        over8 = _mm512_sub_epi8(steps, r8);
+        sq8 = Signed(neg, q);
+        const __m512i row = _mm512_set_epi64(0x0707070707070707, 0x0606060606060606, 0x0505050505050505, 0x0404040404040404,
+                                             0x0303030303030303, 0x0202020202020202, 0x0101010101010101, 0);
+        t = _mm512_sub_epi8(_mm512_add_epi8(row, _mm512_set1_epi8(char(base))), EachProbe(set.row + 8 * g));
+        const __m512i first = _mm512_and_si512(t, _mm512_set1_epi8(7));
+        at = EachProbe(set.col + 8 * g);
+        rem = zero;
+        on(_mm512_test_epi8_mask(first, one), r1, _mm512_sub_epi8(steps, r1), Signed(neg, q1));
+        on(_mm512_test_epi8_mask(first, _mm512_set1_epi8(2)), r2, _mm512_sub_epi8(steps, r2), Signed(neg, q2));
+        on(_mm512_test_epi8_mask(first, _mm512_set1_epi8(4)), r4, _mm512_sub_epi8(steps, r4), Signed(neg, q4));
+    }
+
+    __attribute__((target("avx512f,avx512bw"), always_inline)) __mmask64 live() const { return _mm512_cmple_epu8_mask(t, steps); }
+
+    // The eight rows' pixels of the live lanes taken, and every lane moved
+    // eight rows on.
+    __attribute__((target("avx512f,avx512bw"), always_inline)) void take(__mmask64 live, __mmask64 ink) {
+        const __mmask64 before = _kor_mask64(_kshiftli_mask64(ink, 8), _kshiftri_mask64(ahead, 56));
+        starts = _mm512_mask_add_epi8(starts, _kandn_mask64(before, ink), starts, _mm512_set1_epi8(1));
+        ahead = ink;
+        on(live, r8, over8, sq8);
+        t = _mm512_add_epi8(t, _mm512_set1_epi8(8));
+    }
+
+    // Each probe's starts over its eight rows' lanes: fewer than 32 a lane.
+    __attribute__((target("avx512f,avx512bw"), always_inline)) uint64_t runs() const {
+        const __m256i s4 = _mm256_add_epi8(_mm512_castsi512_si256(starts), _mm512_extracti64x4_epi64(starts, 1));
+        const __m128i s2 = _mm_add_epi8(_mm256_castsi256_si128(s4), _mm256_extracti128_si256(s4, 1));
+        return uint64_t(_mm_cvtsi128_si64(_mm_add_epi8(s2, _mm_unpackhi_epi64(s2, s2))));
+    }
+};
+
+// The pixels of the live lanes at eight rows from `from`, each byte's bit
+// from its row's word 0 or 1 by its column.
+template <int STRIDE>
+__attribute__((target("avx512f,avx512bw,avx512bitalg"), always_inline)) inline __mmask64 Ink8(__m512i word0, __m512i word1,
+                                                                                              __mmask64 live, __m512i at) {
+    if constexpr (STRIDE == 1) {
+        (void)word1;
+        return _mm512_mask_bitshuffle_epi64_mask(live, word0, at);
+    } else {
+        const __m512i second = _mm512_set1_epi8(64);
+        const __mmask64 in0 = _mm512_mask_testn_epi8_mask(live, at, second), in1 = _mm512_mask_test_epi8_mask(live, at, second);
+        return _kor_mask64(_mm512_mask_bitshuffle_epi64_mask(in0, word0, at), _mm512_mask_bitshuffle_epi64_mask(in1, word1, at));
+    }
+}
+
+// The set's segments walked over all the rows any of them spans, in rows
+// of STRIDE words, G vectors of them; their runs into runs[which].
+template <int STRIDE, int G>
+__attribute__((target("avx512f,avx512bw,avx512bitalg,popcnt"))) void SteepSetAVX512(const uint64_t* bits, const SteepSet& set, int* runs) {
+    const int base = set.first;
+    Lanes lanes[G];
+    for (int g = 0; g < G; ++g) lanes[g].start(set, g, base);
+    for (int y = base; y <= set.last; y += 8) {
+        const uint64_t* from = bits + y * STRIDE;
+        __m512i word0, word1;
+        if constexpr (STRIDE == 1) {
+            word0 = word1 = _mm512_loadu_si512(from);
+        } else {
+            const __m512i lo = _mm512_loadu_si512(from), hi = _mm512_loadu_si512(from + 8);
+            word0 = _mm512_permutex2var_epi64(lo, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), hi);
+            word1 = _mm512_permutex2var_epi64(lo, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), hi);
+        }
+        for (Lanes& l : lanes) {
+            const __mmask64 live = l.live();
+            l.take(live, Ink8<STRIDE>(word0, word1, live, l.at));
+        }
+    }
+    for (int g = 0; g < G; ++g) {
+        const uint64_t sum = lanes[g].runs();
+        for (int p = 8 * g; p < std::min(set.n, 8 * g + 8); ++p) runs[set.which[p]] = int((sum >> (8 * (p & 7))) & 0xFF);
+    }
 }
 #endif
 
@@ -525,22 +709,71 @@ __attribute__((target("popcnt"))) int RowRunsPopcnt(const uint64_t* row, int lo,
 #endif
 int RowRunsPlain(const uint64_t* row, int lo, int hi) { return RowRunsWith<CountBits>(row, lo, hi); }
 
+template <int (*RUNS)(const uint64_t*, const Steps&), int (*ROW)(const uint64_t*, int, int)>
+int OneRuns(const InkBits& ink, const InkSegment& g) {
+    if (g.sy == g.ey) return g.sx == g.ex ? 0 : ROW(ink.row(g.sy), std::min(g.sx, g.ex) - ink.x0, std::max(g.sx, g.ex) - ink.x0);
+    Steps s;
+    return StepsOf(ink, g.sx, g.sy, g.ex, g.ey, s) ? RUNS(ink.bits, s) : 0;
+}
+
+// Each segment alone on the unit's walks.
+template <int (*RUNS)(const uint64_t*, const Steps&), int (*ROW)(const uint64_t*, int, int)>
+void ManyEach(const InkBits& ink, const InkSegment* segs, int n, int* runs) {
+    for (int i = 0; i < n; ++i) runs[i] = OneRuns<RUNS, ROW>(ink, segs[i]);
+}
+
+#ifdef INK_BITS_X86
+// vpshufbitqmb came after the first AVX-512 processors (Skylake-X has none),
+// which walk each segment alone.
+bool CanGroup() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bitalg") && __builtin_cpu_supports("avx512bw");
+}
+bool GroupWalks = CanGroup();
+
+// The steep segments together, up to SteepSet::MOST at a time; the rest
+// alone.
+__attribute__((target("avx512f,avx512bw,avx512bitalg,popcnt"))) void ManyAVX512(const InkBits& ink, const InkSegment* segs, int n,
+                                                                                  int* runs) {
+    if (!GroupWalks || ink.stride > 2 || ink.y1 - ink.y0 >= GROUP_SPAN) return ManyEach<RunsAVX512, RowRunsPopcnt>(ink, segs, n, runs);
+    int i = 0;
+    while (i < n) {
+        SteepSet set;
+        for (; i < n && set.n < SteepSet::MOST; ++i) {
+            const InkSegment& g = segs[i];
+            Steps s;
+            if (g.sy != g.ey && StepsOf(ink, g.sx, g.sy, g.ex, g.ey, s) && s.steep)
+                set.add(s, i);
+            else
+                runs[i] = OneRuns<RunsAVX512, RowRunsPopcnt>(ink, g);
+        }
+        if (set.n == 0) continue;
+        const int vectors = (set.n + 7) / 8;
+        using Walk = void (*)(const uint64_t*, const SteepSet&, int*);
+        static constexpr Walk WALKS[2][3] = {{SteepSetAVX512<1, 1>, SteepSetAVX512<1, 2>, SteepSetAVX512<1, 3>},
+                                             {SteepSetAVX512<2, 1>, SteepSetAVX512<2, 2>, SteepSetAVX512<2, 3>}};
+        WALKS[ink.stride - 1][vectors - 1](ink.bits, set, runs);
+    }
+}
+#endif
+
 struct Unit {
     void (*rows)(Rect&);
     int (*runs)(const uint64_t*, const Steps&);
     int (*rowRuns)(const uint64_t*, int, int);
+    void (*many)(const InkBits&, const InkSegment*, int, int*);
 };
 
 const Unit* UnitOf(Kernel k) {
     if (!KernelAvailable(k)) return nullptr;
-    static const Unit PLAIN{RowsPlain, RunsPlain, RowRunsPlain};
+    static const Unit PLAIN{RowsPlain, RunsPlain, RowRunsPlain, ManyEach<RunsPlain, RowRunsPlain>};
 #ifdef INK_BITS_X86
-    static const Unit SSE2{RowsSSE2, RunsPlain, RowRunsPlain};
-    static const Unit AVX2{RowsAVX2, RunsAVX2, RowRunsPopcnt};
-    static const Unit AVX512{RowsAVX512, RunsAVX512, RowRunsPopcnt};
+    static const Unit SSE2{RowsSSE2, RunsPlain, RowRunsPlain, ManyEach<RunsPlain, RowRunsPlain>};
+    static const Unit AVX2{RowsAVX2, RunsAVX2, RowRunsPopcnt, ManyEach<RunsAVX2, RowRunsPopcnt>};
+    static const Unit AVX512{RowsAVX512, RunsAVX512, RowRunsPopcnt, ManyAVX512};
 #endif
 #ifdef INK_BITS_WASM
-    static const Unit SIMD128{RowsSIMD128, RunsPlain, RowRunsPlain};
+    static const Unit SIMD128{RowsSIMD128, RunsPlain, RowRunsPlain, ManyEach<RunsPlain, RowRunsPlain>};
 #endif
     switch (k) {
     case Kernel::plain: return &PLAIN;
@@ -636,13 +869,18 @@ bool ReadInkBits(int x0, int y0, int x1, int y1, int ink, InkBits& out) {
 int InkRowRuns(const uint64_t* row, int lo, int hi) { return The().rowRuns(row, lo, hi); }
 
 int InkRuns(const InkBits& ink, int sx, int sy, int ex, int ey) {
-    const bool steep = std::abs(ey - sy) > std::abs(ex - sx);
-    if (!steep && sx == ex) return 0;
-    if (steep ? sy > ey : sx > ex) {
-        std::swap(sx, ex);
-        std::swap(sy, ey);
-    }
-    const int span = steep ? ex - sx : ey - sy;
-    const Steps s{sx - ink.x0, sy - ink.y0, steep, span < 0 ? -1 : 1, std::abs(span), steep ? ey - sy : ex - sx, ink.stride};
-    return The().runs(ink.bits, s);
+    Steps s;
+    return StepsOf(ink, sx, sy, ex, ey, s) ? The().runs(ink.bits, s) : 0;
+}
+
+void InkRunsMany(const InkBits& ink, const InkSegment* segs, int n, int* runs) { The().many(ink, segs, n, runs); }
+
+bool InkBitsGroupWalks(bool on) {
+#ifdef INK_BITS_X86
+    if (on && !CanGroup()) return false;
+    GroupWalks = on;
+    return true;
+#else
+    return !on;
+#endif
 }

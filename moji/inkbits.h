@@ -41,6 +41,14 @@ void ReadInkRow(int x0, int x1, int y, int ink, uint64_t* words);
 // longer side, the shorter one moved by the truncated quotient.
 int InkRuns(const InkBits& ink, int sx, int sy, int ex, int ey);
 
+// The runs along many segments at once, runs[i] those of segs[i] as
+// InkRuns counts them, or as InkRowRuns does along a row: a vector unit may
+// walk several segments in one pass.
+struct InkSegment {
+    int sx, sy, ex, ey;
+};
+void InkRunsMany(const InkBits& ink, const InkSegment* segs, int n, int* runs);
+
 // Runs of set bits among bits lo..hi of a row's words, as a segment along
 // the row meets them: a row of the last ReadInkBits, whose storage can
 // always be read a word past the row.
@@ -50,3 +58,8 @@ int InkRowRuns(const uint64_t* row, int lo, int hi);
 // unless told otherwise; false (and nothing changed) when the processor
 // lacks that one.
 bool InkBitsUse(Kernel k);
+
+// For the tests: whether AVX-512 walks steep segments eight at a time where
+// the processor can (the default), or each alone as a processor without
+// AVX512_BITALG does; false when asked for what this processor cannot.
+bool InkBitsGroupWalks(bool on);
