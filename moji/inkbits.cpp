@@ -391,31 +391,18 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
 // 256.
 constexpr int GROUP_SPAN = 240;
 
-// The steep segments walked together, as bytes: probe p of vector g at
-// 8 * g + p. Lanes no segment fills walk nothing anyone reads.
+// The steep segments walked together, as bytes: probe p of vector g is
+// byte 8 * g + p, whose segment is which's byte. Lanes no segment fills
+// walk nothing anyone reads.
 struct SteepSet {
     static constexpr int MOST = 24;
-    alignas(8) uint8_t col[MOST] = {}, row[MOST] = {}, a[MOST] = {}, steps[MOST] = {}, sign[MOST] = {};
-    int which[MOST];
-    int n = 0, first = GROUP_SPAN, last = 0;  // rows
-
-    void add(const Steps& s, int i) {
-        col[n] = uint8_t(s.col);
-        row[n] = uint8_t(s.row);
-        a[n] = uint8_t(s.a);
-        steps[n] = uint8_t(s.steps);
-        sign[n] = uint8_t(s.sign);
-        which[n++] = i;
-        first = std::min(first, s.row);
-        last = std::max(last, s.row + s.steps);
-    }
+    __m256i col, row, a, steps, sign, which;
+    int n, first, last;  // rows
 };
 
-// The bytes of eight probes, byte p of every word probe p's.
-__attribute__((target("avx512f,avx512bw"))) inline __m512i EachProbe(const uint8_t* bytes) {
-    uint64_t w;
-    std::memcpy(&w, bytes, 8);
-    return _mm512_set1_epi64(int64_t(w));
+// Qword g of v in every qword.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i EachProbe(__m256i v, int g) {
+    return _mm512_permutexvar_epi64(_mm512_set1_epi64(g), _mm512_castsi256_si512(v));
 }
 
 // a * k over steps as quotient and remainder, from those of a * k / 2: the
@@ -458,9 +445,9 @@ struct Lanes {
         const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi8(1);
         starts = zero;
         ahead = 0;
-        steps = EachProbe(set.steps + 8 * g);
-        sign = EachProbe(set.sign + 8 * g);
-        const __m512i a = EachProbe(set.a + 8 * g);
+        steps = EachProbe(set.steps, g);
+        sign = EachProbe(set.sign, g);
+        const __m512i a = EachProbe(set.a, g);
         const __mmask64 neg = _mm512_cmpeq_epi8_mask(sign, _mm512_set1_epi8(-1));
         // a = steps (a slope of one) is a quotient of 1 a step.
         const __mmask64 whole = _mm512_cmpeq_epi8_mask(a, steps);
@@ -476,9 +463,9 @@ struct Lanes {
         sq8 = Signed(neg, q);
         const __m512i row = _mm512_set_epi64(0x0707070707070707, 0x0606060606060606, 0x0505050505050505, 0x0404040404040404,
                                              0x0303030303030303, 0x0202020202020202, 0x0101010101010101, 0);
-        t = _mm512_sub_epi8(_mm512_add_epi8(row, _mm512_set1_epi8(char(base))), EachProbe(set.row + 8 * g));
+        t = _mm512_sub_epi8(_mm512_add_epi8(row, _mm512_set1_epi8(char(base))), EachProbe(set.row, g));
         const __m512i first = _mm512_and_si512(t, _mm512_set1_epi8(7));
-        at = EachProbe(set.col + 8 * g);
+        at = EachProbe(set.col, g);
         rem = zero;
         on(_mm512_test_epi8_mask(first, one), r1, _mm512_sub_epi8(steps, r1), Signed(neg, q1));
         on(_mm512_test_epi8_mask(first, _mm512_set1_epi8(2)), r2, _mm512_sub_epi8(steps, r2), Signed(neg, q2));
@@ -542,9 +529,11 @@ __attribute__((target("avx512f,avx512bw,avx512bitalg,popcnt"))) void SteepSetAVX
             l.take(live, Ink8<STRIDE>(word0, word1, live, l.at));
         }
     }
+    alignas(32) uint8_t which[32];
+    _mm256_store_si256((__m256i*)which, set.which);
     for (int g = 0; g < G; ++g) {
         const uint64_t sum = lanes[g].runs();
-        for (int p = 8 * g; p < std::min(set.n, 8 * g + 8); ++p) runs[set.which[p]] = int((sum >> (8 * (p & 7))) & 0xFF);
+        for (int p = 8 * g; p < std::min(set.n, 8 * g + 8); ++p) runs[which[p]] = int((sum >> (8 * (p & 7))) & 0xFF);
     }
 }
 #endif
@@ -727,32 +716,96 @@ void ManyEach(const InkBits& ink, const InkSegment* segs, int n, int* runs) {
 // which walk each segment alone.
 bool CanGroup() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512bitalg") && __builtin_cpu_supports("avx512bw");
+    return __builtin_cpu_supports("avx512bitalg") && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512bw");
 }
 bool GroupWalks = CanGroup();
 
-// The steep segments together, up to SteepSet::MOST at a time; the rest
-// alone.
-__attribute__((target("avx512f,avx512bw,avx512bitalg,popcnt"))) void ManyAVX512(const InkBits& ink, const InkSegment* segs, int n,
-                                                                                  int* runs) {
+// Sixteen segments' coordinates from segs, one vector each; none past
+// the n there are.
+struct Coords {
+    __m512i sx, sy, ex, ey;
+};
+// Segments 4k to 4k + 3's coordinates of the n at segs; none past them,
+// whose place is never so much as formed.
+__attribute__((target("avx512f"), always_inline)) inline __m512i FourSegments(const InkSegment* segs, int k, int n) {
+    const int left = std::clamp(n - 4 * k, 0, 4);
+    return _mm512_maskz_loadu_epi32(__mmask16((1u << (4 * left)) - 1), &segs[std::clamp(4 * k, 0, std::max(n, 0))]);
+}
+__attribute__((target("avx512f"), always_inline)) inline Coords CoordsOf(const InkSegment* segs, int n) {
+    static_assert(sizeof(InkSegment) == 16);
+    const __m512i v0 = FourSegments(segs, 0, n), v1 = FourSegments(segs, 1, n), v2 = FourSegments(segs, 2, n),
+                  v3 = FourSegments(segs, 3, n);
+    // Segments 0-7's firsts and seconds (sx, ex), then thirds and fourths.
+    const __m512i odd = _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 2, 6, 10, 14, 18, 22, 26, 30);
+    const __m512i even = _mm512_add_epi32(odd, _mm512_set1_epi32(1));
+    const __m512i x01 = _mm512_permutex2var_epi32(v0, odd, v1), x23 = _mm512_permutex2var_epi32(v2, odd, v3);
+    const __m512i y01 = _mm512_permutex2var_epi32(v0, even, v1), y23 = _mm512_permutex2var_epi32(v2, even, v3);
+    const __m512i low = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11), high = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
+    return {_mm512_permutex2var_epi64(x01, low, x23), _mm512_permutex2var_epi64(y01, low, y23),
+            _mm512_permutex2var_epi64(x01, high, x23), _mm512_permutex2var_epi64(y01, high, y23)};
+}
+
+// Sixteen segments' walks in dword lanes, as StepsOf makes them; steep
+// marks those that are steep.
+struct Walks16 {
+    __m512i col, row, a, steps, sign;
+    __mmask16 steep;
+};
+__attribute__((target("avx512f"), always_inline)) inline Walks16 WalksOf(const Coords& c, __m512i x0, __m512i y0, __mmask16 valid) {
+    const __m512i dx = _mm512_sub_epi32(c.ex, c.sx), dy = _mm512_sub_epi32(c.ey, c.sy);
+    const __m512i adx = _mm512_abs_epi32(dx), ady = _mm512_abs_epi32(dy), zero = _mm512_setzero_si512();
+    const __mmask16 up = _mm512_cmplt_epi32_mask(dy, zero);  // walked from the end
+    const __m512i span = _mm512_mask_sub_epi32(dx, up, zero, dx);
+    Walks16 w;
+    w.col = _mm512_sub_epi32(_mm512_mask_mov_epi32(c.sx, up, c.ex), x0);
+    w.row = _mm512_sub_epi32(_mm512_mask_mov_epi32(c.sy, up, c.ey), y0);
+    w.a = adx;
+    w.steps = ady;
+    w.sign = _mm512_mask_mov_epi32(_mm512_set1_epi32(1), _mm512_cmplt_epi32_mask(span, zero), _mm512_set1_epi32(-1));
+    w.steep = _mm512_mask_cmpgt_epi32_mask(valid, ady, adx);
+    return w;
+}
+
+// Two sixteens' bytes one after the other, those of `keep` moved to the
+// front.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2"), always_inline)) inline __m256i Kept(__m512i lo, __m512i hi, __mmask32 keep) {
+    const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm512_cvtepi32_epi8(lo)), _mm512_cvtepi32_epi8(hi), 1);
+    return _mm256_maskz_compress_epi8(keep, both);
+}
+
+// The steep segments together, up to SteepSet::MOST of them at a time, set
+// up side by side as they are walked; the rest alone.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,avx512bitalg,popcnt"))) void ManyAVX512(const InkBits& ink,
+                                                                                                      const InkSegment* segs, int n,
+                                                                                                      int* runs) {
     if (!GroupWalks || ink.stride > 2 || ink.y1 - ink.y0 >= GROUP_SPAN) return ManyEach<RunsAVX512, RowRunsPopcnt>(ink, segs, n, runs);
-    int i = 0;
-    while (i < n) {
-        SteepSet set;
-        for (; i < n && set.n < SteepSet::MOST; ++i) {
-            const InkSegment& g = segs[i];
-            Steps s;
-            if (g.sy != g.ey && StepsOf(ink, g.sx, g.sy, g.ex, g.ey, s) && s.steep)
-                set.add(s, i);
-            else
-                runs[i] = OneRuns<RunsAVX512, RowRunsPopcnt>(ink, g);
+    const __m512i x0 = _mm512_set1_epi32(ink.x0), y0 = _mm512_set1_epi32(ink.y0);
+    const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int from = 0; from < n; from += SteepSet::MOST) {
+        const int m = std::min(SteepSet::MOST, n - from);
+        const Walks16 lo = WalksOf(CoordsOf(segs + from, m), x0, y0, __mmask16((1u << std::min(m, 16)) - 1));
+        const Walks16 hi = WalksOf(CoordsOf(segs + std::min(from + 16, n), m - 16), x0, y0, __mmask16((1u << std::max(m - 16, 0)) - 1));
+        const __mmask32 steep = _mm512_kunpackw(hi.steep, lo.steep);
+        for (uint32_t rest = ~uint32_t(steep) & ((uint32_t(1) << m) - 1); rest; rest &= rest - 1) {
+            const int i = from + std::countr_zero(rest);
+            runs[i] = OneRuns<RunsAVX512, RowRunsPopcnt>(ink, segs[i]);
         }
-        if (set.n == 0) continue;
-        const int vectors = (set.n + 7) / 8;
+        if (!steep) continue;
+        SteepSet set;
+        set.col = Kept(lo.col, hi.col, steep);
+        set.row = Kept(lo.row, hi.row, steep);
+        set.a = Kept(lo.a, hi.a, steep);
+        set.steps = Kept(lo.steps, hi.steps, steep);
+        set.sign = Kept(lo.sign, hi.sign, steep);
+        set.which = Kept(_mm512_add_epi32(iota, _mm512_set1_epi32(from)), _mm512_add_epi32(iota, _mm512_set1_epi32(from + 16)), steep);
+        set.n = int(_mm_popcnt_u32(steep));
+        set.first = std::min(_mm512_mask_reduce_min_epi32(lo.steep, lo.row), _mm512_mask_reduce_min_epi32(hi.steep, hi.row));
+        set.last = std::max(_mm512_mask_reduce_max_epi32(lo.steep, _mm512_add_epi32(lo.row, lo.steps)),
+                            _mm512_mask_reduce_max_epi32(hi.steep, _mm512_add_epi32(hi.row, hi.steps)));
         using Walk = void (*)(const uint64_t*, const SteepSet&, int*);
         static constexpr Walk WALKS[2][3] = {{SteepSetAVX512<1, 1>, SteepSetAVX512<1, 2>, SteepSetAVX512<1, 3>},
                                              {SteepSetAVX512<2, 1>, SteepSetAVX512<2, 2>, SteepSetAVX512<2, 3>}};
-        WALKS[ink.stride - 1][vectors - 1](ink.bits, set, runs);
+        WALKS[ink.stride - 1][(set.n + 7) / 8 - 1](ink.bits, set, runs);
     }
 }
 #endif
