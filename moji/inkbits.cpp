@@ -590,60 +590,81 @@ constexpr TurnIndex TURN;
 // The blocks of word xq of the band of 8 rows from row r0, turned; rows from
 // h on are read as 0 (and not read).
 template <int IN>
-TURN_TARGET inline __m512i TurnedBand(const uint64_t* in, int r0, int h, int xq) {
+TURN_TARGET __attribute__((always_inline)) inline __m512i TurnedBand(const uint64_t* in, int r0, int h, __m512i rows) {
     const int left = h - r0;
     if (left <= 0) return _mm512_setzero_si512();
+    // The first qwords of 8 or 16 that are rows above h.
+    const unsigned n = unsigned(std::min(left, 8) * IN);
     __m512i blocks;
     if (IN == 2) {
-        const __m512i a = _mm512_maskz_loadu_epi64(__mmask8(left >= 4 ? 0xFF : (1u << 2 * left) - 1), in + 2 * r0);
-        const __m512i b = left <= 4 ? _mm512_setzero_si512()
-                                    : _mm512_maskz_loadu_epi64(__mmask8(left >= 8 ? 0xFF : (1u << 2 * (left - 4)) - 1), in + 2 * r0 + 8);
-        blocks = _mm512_permutex2var_epi8(a, _mm512_loadu_si512(TURN.rows2[xq]), b);
+        const __m512i a = _mm512_maskz_loadu_epi64(__mmask8(0xFFu >> (8 - std::min(n, 8u))), in + 2 * r0);
+        const __m512i b = _mm512_maskz_loadu_epi64(__mmask8(0xFFu >> (16 - std::max(n, 8u))), in + 2 * r0 + 8);
+        blocks = _mm512_permutex2var_epi8(a, rows, b);
     } else {
-        const __m512i a = _mm512_maskz_loadu_epi64(__mmask8(left >= 8 ? 0xFF : (1u << left) - 1), in + r0);
-        blocks = _mm512_permutexvar_epi8(_mm512_loadu_si512(TURN.rows1), a);
+        blocks = _mm512_permutexvar_epi8(rows, _mm512_maskz_loadu_epi64(__mmask8(0xFFu >> (8 - n)), in + r0));
     }
     return _mm512_gf2p8affine_epi64_epi8(_mm512_set1_epi64(int64_t(0x8040201008040201)), blocks, 0);
 }
 
-// t[k] holds blocks (k, c) at qword c; u[c] gets them at qword k.
-TURN_TARGET inline void TransposeQwords(const __m512i* t, __m512i* u) {
-    __m512i p[8], q[8];
+// The 64 rows from 64 * yq, word xq: u[c] gets the blocks of columns
+// 8c..8c+7 of their 8 bands at qword k, as t[k] holds them at qword c.
+template <int IN>
+TURN_TARGET __attribute__((always_inline)) inline void TurnedQuarter(const uint64_t* in, int yq, int h, __m512i rows,
+                                                                     __m512i* u) {
+    __m512i t[8], p[8], q[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) t[k] = TurnedBand<IN>(in, 64 * yq + 8 * k, h, rows);
+#pragma GCC unroll 4
     for (int k = 0; k < 8; k += 2) {
         p[k] = _mm512_unpacklo_epi64(t[k], t[k + 1]);
         p[k + 1] = _mm512_unpackhi_epi64(t[k], t[k + 1]);
     }
-    for (int hi = 0; hi < 2; ++hi) {
-        const __m512i pairs = _mm512_loadu_si512(TURN.pairs[hi]);
-        for (int k2 = 0; k2 < 2; ++k2)
-            for (int c0 = 0; c0 < 2; ++c0)
-                q[4 * k2 + 2 * hi + c0] = _mm512_permutex2var_epi64(p[4 * k2 + c0], pairs, p[4 * k2 + 2 + c0]);
+    const __m512i pairs0 = _mm512_loadu_si512(TURN.pairs[0]), pairs1 = _mm512_loadu_si512(TURN.pairs[1]);
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        const int k2 = i >> 1, c0 = i & 1;
+        q[4 * k2 + c0] = _mm512_permutex2var_epi64(p[4 * k2 + c0], pairs0, p[4 * k2 + 2 + c0]);
+        q[4 * k2 + 2 + c0] = _mm512_permutex2var_epi64(p[4 * k2 + c0], pairs1, p[4 * k2 + 2 + c0]);
     }
-    for (int hi = 0; hi < 2; ++hi) {
-        const __m512i quads = _mm512_loadu_si512(TURN.quads[hi]);
-        for (int c = 0; c < 4; ++c) u[4 * hi + c] = _mm512_permutex2var_epi64(q[c], quads, q[4 + c]);
+    const __m512i quads0 = _mm512_loadu_si512(TURN.quads[0]), quads1 = _mm512_loadu_si512(TURN.quads[1]);
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+        u[c] = _mm512_permutex2var_epi64(q[c], quads0, q[4 + c]);
+        u[4 + c] = _mm512_permutex2var_epi64(q[c], quads1, q[4 + c]);
+    }
+}
+
+// Columns 64 * xq on of the area, into the rows of the result they become.
+template <int IN, int OUT>
+TURN_TARGET __attribute__((always_inline)) inline void TurnedHalf(const uint64_t* in, int xq, int w, int h, uint64_t* out) {
+    const __m512i rows = _mm512_loadu_si512(IN == 2 ? TURN.rows2[xq] : TURN.rows1);
+    __m512i top[8], bottom[8];
+    TurnedQuarter<IN>(in, 0, h, rows, top);
+    if (OUT == 2) {
+        TurnedQuarter<IN>(in, 1, h, rows, bottom);
+        const __m512i out0 = _mm512_loadu_si512(TURN.out2[0]), out1 = _mm512_loadu_si512(TURN.out2[1]);
+#pragma GCC unroll 8
+        for (int c = 0; c < 8; ++c) {
+            const int x = 64 * xq + 8 * c;
+            if (x >= w) break;
+            _mm512_storeu_si512(out + 2 * x, _mm512_permutex2var_epi8(top[c], out0, bottom[c]));
+            _mm512_storeu_si512(out + 2 * x + 8, _mm512_permutex2var_epi8(top[c], out1, bottom[c]));
+        }
+    } else {
+        const __m512i out1 = _mm512_loadu_si512(TURN.out1);
+#pragma GCC unroll 8
+        for (int c = 0; c < 8; ++c) {
+            const int x = 64 * xq + 8 * c;
+            if (x >= w) break;
+            _mm512_storeu_si512(out + x, _mm512_permutexvar_epi8(out1, top[c]));
+        }
     }
 }
 
 template <int IN, int OUT>
 TURN_TARGET void TurnAVX512(const uint64_t* in, int w, int h, uint64_t* out) {
-    for (int xq = 0; xq < 2 && 64 * xq < w; ++xq) {
-        __m512i u[2][8];
-        for (int yq = 0; yq < OUT; ++yq) {
-            __m512i t[8];
-            for (int k = 0; k < 8; ++k) t[k] = TurnedBand<IN>(in, 64 * yq + 8 * k, h, xq);
-            TransposeQwords(t, u[yq]);
-        }
-        for (int c = 0; c < 8 && 64 * xq + 8 * c < w; ++c) {
-            const int x = 64 * xq + 8 * c;
-            if (OUT == 2) {
-                _mm512_storeu_si512(out + 2 * x, _mm512_permutex2var_epi8(u[0][c], _mm512_loadu_si512(TURN.out2[0]), u[1][c]));
-                _mm512_storeu_si512(out + 2 * x + 8, _mm512_permutex2var_epi8(u[0][c], _mm512_loadu_si512(TURN.out2[1]), u[1][c]));
-            } else {
-                _mm512_storeu_si512(out + x, _mm512_permutexvar_epi8(_mm512_loadu_si512(TURN.out1), u[0][c]));
-            }
-        }
-    }
+    TurnedHalf<IN, OUT>(in, 0, w, h, out);
+    if (w > 64) TurnedHalf<IN, OUT>(in, 1, w, h, out);
     // Rows past the last were written from bits past the rectangle.
     _mm512_storeu_si512(out + OUT * w, _mm512_setzero_si512());
     _mm512_storeu_si512(out + OUT * w + 8, _mm512_setzero_si512());
