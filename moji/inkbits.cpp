@@ -810,23 +810,181 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,avx512bitalg,popcnt
 }
 #endif
 
+// ---- the bits turned, rows into columns ------------------------------------------
+
+// Each Turn* sets out's rows (x) of bits (y) from the h rows of w bits at
+// in, rows inStride words apart there and outStride here, and zeroes the 16
+// words after the last row. Bits outside the rectangle are never taken.
+using Turn = void (*)(const uint64_t* in, int inStride, int w, int h, int outStride, uint64_t* out);
+
+void TurnPlain(const uint64_t* in, int inStride, int w, int h, int outStride, uint64_t* out) {
+    std::memset(out, 0, sizeof(uint64_t) * (std::size_t(w) * std::size_t(outStride) + 16));
+    for (int y = 0; y < h; ++y) {
+        const uint64_t* row = in + std::ptrdiff_t(y) * inStride;
+        const uint64_t bit = uint64_t(1) << (y & 63);
+        for (int w0 = 0; w0 < w; w0 += 64) {
+            uint64_t v = row[w0 >> 6];
+            if (w - w0 < 64) v &= (uint64_t(1) << (w - w0)) - 1;
+            for (; v; v &= v - 1) out[std::ptrdiff_t(w0 + std::countr_zero(v)) * outStride + (y >> 6)] |= bit;
+        }
+    }
+}
+
+#ifdef INK_BITS_X86
+// Areas up to 128 by 128 in 8 by 8 blocks of bits, a block a qword whose
+// bytes are its rows: GF2P8AFFINEQB with the block as its matrix and the
+// eight single bits as its data gives byte j bit i of the result as bit j of
+// the block's row 7 - i, so a block gathered with its rows upside down comes
+// out turned (byte j the block's column j, bit i its row i). Around that,
+// bytes and qwords are only moved: the 8 rows of a band into its blocks
+// (VPERMT2B), the band's blocks into the column of blocks each 8 columns
+// turn into (an 8 by 8 transpose of qwords), and those bytes into rows of
+// the result (VPERMT2B again).
+struct TurnIndex {
+    uint8_t rows2[2][64];   // a band in rows of two words: the blocks of word xq
+    uint8_t rows1[64];      // in rows of one word
+    int64_t pairs[2][8];    // the qword transpose's second step
+    int64_t quads[2][8];    // its third
+    uint8_t out2[2][64];    // 4 rows of two words from the blocks of both halves
+    uint8_t out1[64];       // 8 rows of one word
+    constexpr TurnIndex() : rows2(), rows1(), pairs(), quads(), out2(), out1() {
+        for (int c = 0; c < 8; ++c)
+            for (int b = 0; b < 8; ++b) {
+                const int r = 7 - b;  // the block's rows upside down
+                for (int xq = 0; xq < 2; ++xq) rows2[xq][8 * c + b] = uint8_t(r / 4 * 64 + r % 4 * 16 + 8 * xq + c);
+                rows1[8 * c + b] = uint8_t(8 * r + c);
+            }
+        for (int hi = 0; hi < 2; ++hi)
+            for (int p = 0; p < 8; ++p) {
+                const int k0 = p & 1, k1 = p >> 1 & 1, k2 = p >> 2;
+                pairs[hi][p] = 8 * k1 + 4 * k2 + 2 * hi + k0;
+                quads[hi][p] = 8 * k2 + 4 * hi + 2 * k1 + k0;
+            }
+        for (int j2 = 0; j2 < 2; ++j2)
+            for (int l = 0; l < 4; ++l)
+                for (int yq = 0; yq < 2; ++yq)
+                    for (int k = 0; k < 8; ++k) out2[j2][16 * l + 8 * yq + k] = uint8_t(64 * yq + 8 * k + 4 * j2 + l);
+        for (int j = 0; j < 8; ++j)
+            for (int k = 0; k < 8; ++k) out1[8 * j + k] = uint8_t(8 * k + j);
+    }
+};
+constexpr TurnIndex TURN;
+
+#define TURN_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,gfni")))
+
+// The blocks of word xq of the band of 8 rows from row r0, turned; rows from
+// h on are read as 0 (and not read).
+template <int IN>
+TURN_TARGET __attribute__((always_inline)) inline __m512i TurnedBand(const uint64_t* in, int r0, int h, __m512i rows) {
+    const int left = h - r0;
+    if (left <= 0) return _mm512_setzero_si512();
+    // The first qwords of 8 or 16 that are rows above h.
+    const unsigned n = unsigned(std::min(left, 8) * IN);
+    __m512i blocks;
+    if (IN == 2) {
+        const __m512i a = _mm512_maskz_loadu_epi64(__mmask8(0xFFu >> (8 - std::min(n, 8u))), in + 2 * r0);
+        const __m512i b = _mm512_maskz_loadu_epi64(__mmask8(0xFFu >> (16 - std::max(n, 8u))), in + 2 * r0 + 8);
+        blocks = _mm512_permutex2var_epi8(a, rows, b);
+    } else {
+        blocks = _mm512_permutexvar_epi8(rows, _mm512_maskz_loadu_epi64(__mmask8(0xFFu >> (8 - n)), in + r0));
+    }
+    return _mm512_gf2p8affine_epi64_epi8(_mm512_set1_epi64(int64_t(0x8040201008040201)), blocks, 0);
+}
+
+// The 64 rows from 64 * yq, word xq: u[c] gets the blocks of columns
+// 8c..8c+7 of their 8 bands at qword k, as t[k] holds them at qword c.
+template <int IN>
+TURN_TARGET __attribute__((always_inline)) inline void TurnedQuarter(const uint64_t* in, int yq, int h, __m512i rows,
+                                                                     __m512i* u) {
+    __m512i t[8], p[8], q[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) t[k] = TurnedBand<IN>(in, 64 * yq + 8 * k, h, rows);
+#pragma GCC unroll 4
+    for (int k = 0; k < 8; k += 2) {
+        p[k] = _mm512_unpacklo_epi64(t[k], t[k + 1]);
+        p[k + 1] = _mm512_unpackhi_epi64(t[k], t[k + 1]);
+    }
+    const __m512i pairs0 = _mm512_loadu_si512(TURN.pairs[0]), pairs1 = _mm512_loadu_si512(TURN.pairs[1]);
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        const int k2 = i >> 1, c0 = i & 1;
+        q[4 * k2 + c0] = _mm512_permutex2var_epi64(p[4 * k2 + c0], pairs0, p[4 * k2 + 2 + c0]);
+        q[4 * k2 + 2 + c0] = _mm512_permutex2var_epi64(p[4 * k2 + c0], pairs1, p[4 * k2 + 2 + c0]);
+    }
+    const __m512i quads0 = _mm512_loadu_si512(TURN.quads[0]), quads1 = _mm512_loadu_si512(TURN.quads[1]);
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+        u[c] = _mm512_permutex2var_epi64(q[c], quads0, q[4 + c]);
+        u[4 + c] = _mm512_permutex2var_epi64(q[c], quads1, q[4 + c]);
+    }
+}
+
+// Columns 64 * xq on of the area, into the rows of the result they become.
+template <int IN, int OUT>
+TURN_TARGET __attribute__((always_inline)) inline void TurnedHalf(const uint64_t* in, int xq, int w, int h, uint64_t* out) {
+    const __m512i rows = _mm512_loadu_si512(IN == 2 ? TURN.rows2[xq] : TURN.rows1);
+    __m512i top[8], bottom[8];
+    TurnedQuarter<IN>(in, 0, h, rows, top);
+    if (OUT == 2) {
+        TurnedQuarter<IN>(in, 1, h, rows, bottom);
+        const __m512i out0 = _mm512_loadu_si512(TURN.out2[0]), out1 = _mm512_loadu_si512(TURN.out2[1]);
+#pragma GCC unroll 8
+        for (int c = 0; c < 8; ++c) {
+            const int x = 64 * xq + 8 * c;
+            if (x >= w) break;
+            _mm512_storeu_si512(out + 2 * x, _mm512_permutex2var_epi8(top[c], out0, bottom[c]));
+            _mm512_storeu_si512(out + 2 * x + 8, _mm512_permutex2var_epi8(top[c], out1, bottom[c]));
+        }
+    } else {
+        const __m512i out1 = _mm512_loadu_si512(TURN.out1);
+#pragma GCC unroll 8
+        for (int c = 0; c < 8; ++c) {
+            const int x = 64 * xq + 8 * c;
+            if (x >= w) break;
+            _mm512_storeu_si512(out + x, _mm512_permutexvar_epi8(out1, top[c]));
+        }
+    }
+}
+
+template <int IN, int OUT>
+TURN_TARGET void TurnAVX512(const uint64_t* in, int w, int h, uint64_t* out) {
+    TurnedHalf<IN, OUT>(in, 0, w, h, out);
+    if (w > 64) TurnedHalf<IN, OUT>(in, 1, w, h, out);
+    // Rows past the last were written from bits past the rectangle.
+    _mm512_storeu_si512(out + OUT * w, _mm512_setzero_si512());
+    _mm512_storeu_si512(out + OUT * w + 8, _mm512_setzero_si512());
+}
+
+TURN_TARGET void TurnGFNI(const uint64_t* in, int inStride, int w, int h, int outStride, uint64_t* out) {
+    if (w > 128 || h > 128 || inStride > 2) return TurnPlain(in, inStride, w, h, outStride, out);
+    if (inStride == 2) return outStride == 2 ? TurnAVX512<2, 2>(in, w, h, out) : TurnAVX512<2, 1>(in, w, h, out);
+    return outStride == 2 ? TurnAVX512<1, 2>(in, w, h, out) : TurnAVX512<1, 1>(in, w, h, out);
+}
+
+Turn TurnOnAVX512() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("gfni") && __builtin_cpu_supports("avx512vbmi") ? TurnGFNI : TurnPlain;
+}
+#endif
+
 struct Unit {
     void (*rows)(Rect&);
     int (*runs)(const uint64_t*, const Steps&);
     int (*rowRuns)(const uint64_t*, int, int);
+    Turn turn;
     void (*many)(const InkBits&, const InkSegment*, int, int*);
 };
 
 const Unit* UnitOf(Kernel k) {
     if (!KernelAvailable(k)) return nullptr;
-    static const Unit PLAIN{RowsPlain, RunsPlain, RowRunsPlain, ManyEach<RunsPlain, RowRunsPlain>};
+    static const Unit PLAIN{RowsPlain, RunsPlain, RowRunsPlain, TurnPlain, ManyEach<RunsPlain, RowRunsPlain>};
 #ifdef INK_BITS_X86
-    static const Unit SSE2{RowsSSE2, RunsPlain, RowRunsPlain, ManyEach<RunsPlain, RowRunsPlain>};
-    static const Unit AVX2{RowsAVX2, RunsAVX2, RowRunsPopcnt, ManyEach<RunsAVX2, RowRunsPopcnt>};
-    static const Unit AVX512{RowsAVX512, RunsAVX512, RowRunsPopcnt, ManyAVX512};
+    static const Unit SSE2{RowsSSE2, RunsPlain, RowRunsPlain, TurnPlain, ManyEach<RunsPlain, RowRunsPlain>};
+    static const Unit AVX2{RowsAVX2, RunsAVX2, RowRunsPopcnt, TurnPlain, ManyEach<RunsAVX2, RowRunsPopcnt>};
+    static const Unit AVX512{RowsAVX512, RunsAVX512, RowRunsPopcnt, TurnOnAVX512(), ManyAVX512};
 #endif
 #ifdef INK_BITS_WASM
-    static const Unit SIMD128{RowsSIMD128, RunsPlain, RowRunsPlain, ManyEach<RunsPlain, RowRunsPlain>};
+    static const Unit SIMD128{RowsSIMD128, RunsPlain, RowRunsPlain, TurnPlain, ManyEach<RunsPlain, RowRunsPlain>};
 #endif
     switch (k) {
     case Kernel::plain: return &PLAIN;
@@ -871,6 +1029,10 @@ bool InMemory(int x0, int y0, int x1, int y1, int ink) {
 }
 
 alignas(64) uint64_t Columns[MAX_WORDS];
+
+// The last transpose's rows, with 16 words to spare as in Store.
+alignas(64) uint64_t Turned[INK_BITS_MAX_SIDE * MAX_WORDS + 16];
+bool TurnPlainOnly = false;
 
 // Reads the rectangle into out (rows `words` apart), and its ink's rows
 // and columns into seen.
@@ -920,6 +1082,21 @@ bool ReadInkBits(int x0, int y0, int x1, int y1, int ink, InkBits& out) {
 }
 
 int InkRowRuns(const uint64_t* row, int lo, int hi) { return The().rowRuns(row, lo, hi); }
+
+bool TransposeInkBits(const InkBits& in, InkBits& out) {
+    const long w = long(in.x1) - in.x0 + 1, h = long(in.y1) - in.y0 + 1;
+    if (w < 1 || h < 1 || w > INK_BITS_MAX_SIDE || h > INK_BITS_MAX_SIDE || in.stride < (w + 63) / 64) return false;
+    // Turned in place, the rows written first would be read again.
+    if (in.bits >= Turned && in.bits < Turned + sizeof Turned / sizeof Turned[0]) return false;
+    const int stride = int(h + 63) / 64;
+    (TurnPlainOnly ? TurnPlain : The().turn)(in.bits, in.stride, int(w), int(h), stride, Turned);
+    out = {in.y0, in.x0, in.y1, in.x1, stride, Turned};
+    return true;
+}
+
+void InkBitsTransposePlain(bool plain) { TurnPlainOnly = plain; }
+
+bool InkBitsTransposeInBlocks() { return !TurnPlainOnly && The().turn != TurnPlain; }
 
 int InkRuns(const InkBits& ink, int sx, int sy, int ex, int ey) {
     Steps s;
