@@ -390,6 +390,9 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
 // place in the walk without wrapping, and no lane's count of starts nears
 // 256.
 constexpr int GROUP_SPAN = 240;
+// The shallow segments worth turning the area for: fewer walk alone
+// sooner than the turn is made.
+constexpr int TURN_FOR = 3;
 
 // The steep segments walked together, as bytes: probe p of vector g is
 // byte 8 * g + p, whose segment is which's byte. Lanes no segment fills
@@ -449,9 +452,9 @@ struct Lanes {
         sign = EachProbe(set.sign, g);
         const __m512i a = EachProbe(set.a, g);
         const __mmask64 neg = _mm512_cmpeq_epi8_mask(sign, _mm512_set1_epi8(-1));
-        // a = steps (a slope of one) is a quotient of 1 a step.
-        const __mmask64 whole = _mm512_cmpeq_epi8_mask(a, steps);
-        const __m512i r1 = _mm512_mask_mov_epi8(a, whole, zero), q1 = _mm512_maskz_mov_epi8(whole, one);
+        // a = steps (a slope of one) leaves r = steps, which always
+        // carries: a remainder stays below steps all the same.
+        const __m512i r1 = a, q1 = zero;
         __m512i r2 = r1, q2 = q1;
         Twice(steps, r2, q2);
         __m512i r4 = r2, q4 = q2;
@@ -745,11 +748,13 @@ __attribute__((target("avx512f"), always_inline)) inline Coords CoordsOf(const I
             _mm512_permutex2var_epi64(x01, high, x23), _mm512_permutex2var_epi64(y01, high, y23)};
 }
 
-// Sixteen segments' walks in dword lanes, as StepsOf makes them; steep
-// marks those that are steep.
+// Sixteen segments' walks down the rows in dword lanes, as StepsOf makes
+// those that are steep; steep marks them. A shallow segment's walk is the
+// steep one of the bits turned, with x and y swapped, where a slope of one
+// is walked down the rows too.
 struct Walks16 {
     __m512i col, row, a, steps, sign;
-    __mmask16 steep;
+    __mmask16 steep, slanted;  // slanted: not along a row
 };
 __attribute__((target("avx512f"), always_inline)) inline Walks16 WalksOf(const Coords& c, __m512i x0, __m512i y0, __mmask16 valid) {
     const __m512i dx = _mm512_sub_epi32(c.ex, c.sx), dy = _mm512_sub_epi32(c.ey, c.sy);
@@ -763,6 +768,7 @@ __attribute__((target("avx512f"), always_inline)) inline Walks16 WalksOf(const C
     w.steps = ady;
     w.sign = _mm512_mask_mov_epi32(_mm512_set1_epi32(1), _mm512_cmplt_epi32_mask(span, zero), _mm512_set1_epi32(-1));
     w.steep = _mm512_mask_cmpgt_epi32_mask(valid, ady, adx);
+    w.slanted = _mm512_mask_cmpneq_epi32_mask(valid, dy, zero);
     return w;
 }
 
@@ -773,39 +779,65 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2"), always_inline)) 
     return _mm256_maskz_compress_epi8(keep, both);
 }
 
+// The segments of `keep` among two sixteens walked together down the rows
+// of `ink`.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,avx512bitalg,popcnt"))) void WalkSet(const InkBits& ink, const Walks16& lo,
+                                                                                                  const Walks16& hi, __mmask32 keep,
+                                                                                                  int from, int* runs) {
+    const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    SteepSet set;
+    set.col = Kept(lo.col, hi.col, keep);
+    set.row = Kept(lo.row, hi.row, keep);
+    set.a = Kept(lo.a, hi.a, keep);
+    set.steps = Kept(lo.steps, hi.steps, keep);
+    set.sign = Kept(lo.sign, hi.sign, keep);
+    set.which = Kept(_mm512_add_epi32(iota, _mm512_set1_epi32(from)), _mm512_add_epi32(iota, _mm512_set1_epi32(from + 16)), keep);
+    set.n = int(_mm_popcnt_u32(keep));
+    const __mmask16 inLo = __mmask16(keep), inHi = __mmask16(keep >> 16);
+    set.first = std::min(_mm512_mask_reduce_min_epi32(inLo, lo.row), _mm512_mask_reduce_min_epi32(inHi, hi.row));
+    set.last = std::max(_mm512_mask_reduce_max_epi32(inLo, _mm512_add_epi32(lo.row, lo.steps)),
+                        _mm512_mask_reduce_max_epi32(inHi, _mm512_add_epi32(hi.row, hi.steps)));
+    using Walk = void (*)(const uint64_t*, const SteepSet&, int*);
+    static constexpr Walk WALKS[2][3] = {{SteepSetAVX512<1, 1>, SteepSetAVX512<1, 2>, SteepSetAVX512<1, 3>},
+                                         {SteepSetAVX512<2, 1>, SteepSetAVX512<2, 2>, SteepSetAVX512<2, 3>}};
+    WALKS[ink.stride - 1][(set.n + 7) / 8 - 1](ink.bits, set, runs);
+}
+
 // The steep segments together, up to SteepSet::MOST of them at a time, set
-// up side by side as they are walked; the rest alone.
+// up side by side as they are walked; the shallow ones the same way down
+// the columns of the bits turned, which meet them one pixel a column, where
+// the turn is worth its time; the rest alone.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,avx512bitalg,popcnt"))) void ManyAVX512(const InkBits& ink,
                                                                                                       const InkSegment* segs, int n,
                                                                                                       int* runs) {
     if (!GroupWalks || ink.stride > 2 || ink.y1 - ink.y0 >= GROUP_SPAN) return ManyEach<RunsAVX512, RowRunsPopcnt>(ink, segs, n, runs);
     const __m512i x0 = _mm512_set1_epi32(ink.x0), y0 = _mm512_set1_epi32(ink.y0);
-    const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // Columns of up to two words (areas up to 128 high) turn into rows the
+    // walks take.
+    const bool turns = ink.y1 - ink.y0 < 128;
+    InkBits turned;
+    bool isTurned = false;
     for (int from = 0; from < n; from += SteepSet::MOST) {
         const int m = std::min(SteepSet::MOST, n - from);
-        const Walks16 lo = WalksOf(CoordsOf(segs + from, m), x0, y0, __mmask16((1u << std::min(m, 16)) - 1));
-        const Walks16 hi = WalksOf(CoordsOf(segs + std::min(from + 16, n), m - 16), x0, y0, __mmask16((1u << std::max(m - 16, 0)) - 1));
+        const __mmask16 inLo = __mmask16((1u << std::min(m, 16)) - 1), inHi = __mmask16((1u << std::max(m - 16, 0)) - 1);
+        const Coords cLo = CoordsOf(segs + from, m), cHi = CoordsOf(segs + std::min(from + 16, n), m - 16);
+        const Walks16 lo = WalksOf(cLo, x0, y0, inLo), hi = WalksOf(cHi, x0, y0, inHi);
         const __mmask32 steep = _mm512_kunpackw(hi.steep, lo.steep);
-        for (uint32_t rest = ~uint32_t(steep) & ((uint32_t(1) << m) - 1); rest; rest &= rest - 1) {
+        __mmask32 across = _mm512_kunpackw(hi.slanted, lo.slanted) & ~steep;
+        if (!turns || int(_mm_popcnt_u32(across)) < TURN_FOR) across = 0;
+        if (across && !isTurned) isTurned = TransposeInkBits(ink, turned);
+        if (!isTurned) across = 0;
+        for (uint32_t rest = ~uint32_t(steep | across) & ((uint32_t(1) << m) - 1); rest; rest &= rest - 1) {
             const int i = from + std::countr_zero(rest);
             runs[i] = OneRuns<RunsAVX512, RowRunsPopcnt>(ink, segs[i]);
         }
-        if (!steep) continue;
-        SteepSet set;
-        set.col = Kept(lo.col, hi.col, steep);
-        set.row = Kept(lo.row, hi.row, steep);
-        set.a = Kept(lo.a, hi.a, steep);
-        set.steps = Kept(lo.steps, hi.steps, steep);
-        set.sign = Kept(lo.sign, hi.sign, steep);
-        set.which = Kept(_mm512_add_epi32(iota, _mm512_set1_epi32(from)), _mm512_add_epi32(iota, _mm512_set1_epi32(from + 16)), steep);
-        set.n = int(_mm_popcnt_u32(steep));
-        set.first = std::min(_mm512_mask_reduce_min_epi32(lo.steep, lo.row), _mm512_mask_reduce_min_epi32(hi.steep, hi.row));
-        set.last = std::max(_mm512_mask_reduce_max_epi32(lo.steep, _mm512_add_epi32(lo.row, lo.steps)),
-                            _mm512_mask_reduce_max_epi32(hi.steep, _mm512_add_epi32(hi.row, hi.steps)));
-        using Walk = void (*)(const uint64_t*, const SteepSet&, int*);
-        static constexpr Walk WALKS[2][3] = {{SteepSetAVX512<1, 1>, SteepSetAVX512<1, 2>, SteepSetAVX512<1, 3>},
-                                             {SteepSetAVX512<2, 1>, SteepSetAVX512<2, 2>, SteepSetAVX512<2, 3>}};
-        WALKS[ink.stride - 1][(set.n + 7) / 8 - 1](ink.bits, set, runs);
+        if (steep) WalkSet(ink, lo, hi, steep, from, runs);
+        if (across) {
+            const __m512i tx0 = _mm512_set1_epi32(turned.x0), ty0 = _mm512_set1_epi32(turned.y0);
+            const Walks16 tLo = WalksOf({cLo.sy, cLo.sx, cLo.ey, cLo.ex}, tx0, ty0, inLo);
+            const Walks16 tHi = WalksOf({cHi.sy, cHi.sx, cHi.ey, cHi.ex}, tx0, ty0, inHi);
+            WalkSet(turned, tLo, tHi, across, from, runs);
+        }
     }
 }
 #endif
