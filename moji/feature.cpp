@@ -164,8 +164,15 @@ void Probes(const ScreenInk& ink, const int16_t* px, const int16_t* py, int16_t*
     }
 }
 
-// All at once, so that the vector unit can walk them side by side.
+// All at once where the vector unit walks them side by side.
 void Probes(const InkBits& ink, const int16_t* px, const int16_t* py, int16_t* data) {
+    if (!InkRunsTogether()) {
+        for (int i = 0; i < 20; ++i) {
+            const Probe& p = PROBES[i];
+            data[i] = Sat16(Runs(ink, px[p.x1], py[p.y1], px[p.x2], py[p.y2]));
+        }
+        return;
+    }
     InkSegment segs[20];
     for (int i = 0; i < 20; ++i) {
         const Probe& p = PROBES[i];

@@ -1131,11 +1131,26 @@ void InkBitsTransposePlain(bool plain) { TurnPlainOnly = plain; }
 bool InkBitsTransposeInBlocks() { return !TurnPlainOnly && The().turn != TurnPlain; }
 
 int InkRuns(const InkBits& ink, int sx, int sy, int ex, int ey) {
-    Steps s;
-    return StepsOf(ink, sx, sy, ex, ey, s) ? The().runs(ink.bits, s) : 0;
+    const bool steep = std::abs(ey - sy) > std::abs(ex - sx);
+    if (!steep && sx == ex) return 0;
+    if (steep ? sy > ey : sx > ex) {
+        std::swap(sx, ex);
+        std::swap(sy, ey);
+    }
+    const int span = steep ? ex - sx : ey - sy;
+    const Steps s{sx - ink.x0, sy - ink.y0, steep, span < 0 ? -1 : 1, std::abs(span), steep ? ey - sy : ex - sx, ink.stride};
+    return The().runs(ink.bits, s);
 }
 
 void InkRunsMany(const InkBits& ink, const InkSegment* segs, int n, int* runs) { The().many(ink, segs, n, runs); }
+
+bool InkRunsTogether() {
+#ifdef INK_BITS_X86
+    return The().many == ManyAVX512 && GroupWalks;
+#else
+    return false;
+#endif
+}
 
 bool InkBitsGroupWalks(bool on) {
 #ifdef INK_BITS_X86

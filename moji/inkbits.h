@@ -48,6 +48,10 @@ struct InkSegment {
     int sx, sy, ex, ey;
 };
 void InkRunsMany(const InkBits& ink, const InkSegment* segs, int n, int* runs);
+// Whether InkRunsMany walks segments side by side on this unit; else it
+// walks each alone, and segments handed one by one to InkRuns are walked
+// sooner, their ends never stored and read back.
+bool InkRunsTogether();
 
 // Runs of set bits among bits lo..hi of a row's words, as a segment along
 // the row meets them: a row of the last ReadInkBits, whose storage can
