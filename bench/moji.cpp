@@ -130,8 +130,8 @@ void Transpose(benchmark::State& state, bool plain) {
 }
 void BM_TransposeInkBits(benchmark::State& state) { Transpose(state, false); }
 void BM_TransposeInkBitsPlain(benchmark::State& state) { Transpose(state, true); }
-BENCHMARK(BM_TransposeInkBits)->Args({101, 101})->Args({128, 128})->Args({64, 64})->Args({40, 101});
-BENCHMARK(BM_TransposeInkBitsPlain)->Args({101, 101})->Args({128, 128})->Args({64, 64})->Args({40, 101});
+BENCHMARK(BM_TransposeInkBits)->Args({101, 101})->Args({128, 128})->Args({64, 64})->Args({40, 101})->Args({1, 1});
+BENCHMARK(BM_TransposeInkBitsPlain)->Args({101, 101})->Args({128, 128})->Args({64, 64})->Args({40, 101})->Args({1, 1});
 
 }  // namespace
 

@@ -913,7 +913,10 @@ TURN_TARGET __attribute__((always_inline)) inline __m512i TurnedBand(const uint6
     // The first qwords of 8 or 16 that are rows above h.
     const unsigned n = unsigned(std::min(left, 8) * IN);
     __m512i blocks;
-    if (IN == 2) {
+    if (left >= 8) {
+        blocks = IN == 2 ? _mm512_permutex2var_epi8(_mm512_loadu_si512(in + 2 * r0), rows, _mm512_loadu_si512(in + 2 * r0 + 8))
+                         : _mm512_permutexvar_epi8(rows, _mm512_loadu_si512(in + r0));
+    } else if (IN == 2) {
         const __m512i a = _mm512_maskz_loadu_epi64(__mmask8(0xFFu >> (8 - std::min(n, 8u))), in + 2 * r0);
         const __m512i b = _mm512_maskz_loadu_epi64(__mmask8(0xFFu >> (16 - std::max(n, 8u))), in + 2 * r0 + 8);
         blocks = _mm512_permutex2var_epi8(a, rows, b);
@@ -923,12 +926,13 @@ TURN_TARGET __attribute__((always_inline)) inline __m512i TurnedBand(const uint6
     return _mm512_gf2p8affine_epi64_epi8(_mm512_set1_epi64(int64_t(0x8040201008040201)), blocks, 0);
 }
 
-// The 64 rows from 64 * yq, word xq: u[c] gets the blocks of columns
-// 8c..8c+7 of their 8 bands at qword k, as t[k] holds them at qword c.
+// The 64 rows from 64 * yq, word xq, two steps into the transpose of their
+// blocks: t[k] holds band k's blocks of columns 8c..8c+7 at qword c, and
+// Column() finishes the transpose for one c, from q, when it is wanted.
 template <int IN>
 TURN_TARGET __attribute__((always_inline)) inline void TurnedQuarter(const uint64_t* in, int yq, int h, __m512i rows,
-                                                                     __m512i* u) {
-    __m512i t[8], p[8], q[8];
+                                                                     __m512i* q) {
+    __m512i t[8], p[8];
 #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) t[k] = TurnedBand<IN>(in, 64 * yq + 8 * k, h, rows);
 #pragma GCC unroll 4
@@ -943,12 +947,11 @@ TURN_TARGET __attribute__((always_inline)) inline void TurnedQuarter(const uint6
         q[4 * k2 + c0] = _mm512_permutex2var_epi64(p[4 * k2 + c0], pairs0, p[4 * k2 + 2 + c0]);
         q[4 * k2 + 2 + c0] = _mm512_permutex2var_epi64(p[4 * k2 + c0], pairs1, p[4 * k2 + 2 + c0]);
     }
-    const __m512i quads0 = _mm512_loadu_si512(TURN.quads[0]), quads1 = _mm512_loadu_si512(TURN.quads[1]);
-#pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c) {
-        u[c] = _mm512_permutex2var_epi64(q[c], quads0, q[4 + c]);
-        u[4 + c] = _mm512_permutex2var_epi64(q[c], quads1, q[4 + c]);
-    }
+}
+
+// Blocks (k, c) of the quarter for k = 0..7, at qword k.
+TURN_TARGET __attribute__((always_inline)) inline __m512i Column(const __m512i* q, int c) {
+    return _mm512_permutex2var_epi64(q[c & 3], _mm512_loadu_si512(TURN.quads[c >> 2]), q[4 + (c & 3)]);
 }
 
 // Columns 64 * xq on of the area, into the rows of the result they become.
@@ -964,8 +967,9 @@ TURN_TARGET __attribute__((always_inline)) inline void TurnedHalf(const uint64_t
         for (int c = 0; c < 8; ++c) {
             const int x = 64 * xq + 8 * c;
             if (x >= w) break;
-            _mm512_storeu_si512(out + 2 * x, _mm512_permutex2var_epi8(top[c], out0, bottom[c]));
-            _mm512_storeu_si512(out + 2 * x + 8, _mm512_permutex2var_epi8(top[c], out1, bottom[c]));
+            const __m512i a = Column(top, c), b = Column(bottom, c);
+            _mm512_storeu_si512(out + 2 * x, _mm512_permutex2var_epi8(a, out0, b));
+            _mm512_storeu_si512(out + 2 * x + 8, _mm512_permutex2var_epi8(a, out1, b));
         }
     } else {
         const __m512i out1 = _mm512_loadu_si512(TURN.out1);
@@ -973,7 +977,7 @@ TURN_TARGET __attribute__((always_inline)) inline void TurnedHalf(const uint64_t
         for (int c = 0; c < 8; ++c) {
             const int x = 64 * xq + 8 * c;
             if (x >= w) break;
-            _mm512_storeu_si512(out + x, _mm512_permutexvar_epi8(out1, top[c]));
+            _mm512_storeu_si512(out + x, _mm512_permutexvar_epi8(out1, Column(top, c)));
         }
     }
 }

@@ -59,13 +59,13 @@ bool InkRunsTogether();
 int InkRowRuns(const uint64_t* row, int lo, int hi);
 
 // The bits of `in` with x and y swapped, into storage of its own which the
-// next call replaces: out covers (in.y0, in.x0)-(in.y1, in.x1), and bit
-// (y - in.y0) of its row (x - in.x0) is in.at(x, y). Its bits past the
-// rectangle are 0, and so are the 16 words after its last row, so the walks
-// can read it as they read the store. Its columns, inked, firstInk and
-// lastInk are not filled. False (and nothing changed) for a rectangle inside
-// out or bigger than MAX_SIDE, rows too short for it, or bits that are this
-// storage's own.
+// next call replaces: out covers (in.y0, in.x0)-(in.y1, in.x1), and
+// out.at(y, x) is in.at(x, y) (bit y - in.y0 of its row x - in.x0). Its bits
+// past the rectangle are 0, and so are the 16 words after its last row, so
+// the walks can read it as they read a reading's store. Its columns, inked,
+// firstInk and lastInk are left at their defaults. False (and nothing
+// changed) for a rectangle inside out or bigger than MAX_SIDE, rows too
+// short for it, or bits that are this storage's own.
 bool TransposeInkBits(const InkBits& in, InkBits& out);
 // For the tests: the transpose one bit at a time on every vector unit,
 // which otherwise takes GFNI and VBMI's blocks where the processor has them
