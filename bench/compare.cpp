@@ -11,6 +11,9 @@
 //   BM_TalmOneCharTaught the same on copies of taught entries
 //   BM_TalmFeatures      the first half of BM_TalmOneChar, the features
 //   BM_TalmMatching      its second half, matching the features
+//   BM_TalmAreaBits      the features' first step: the area read into bits
+//   BM_TalmPointer       the pointer hidden and shown twice, as the
+//                        features do it
 //   BM_TalmLine          a line of ten characters read into text
 //   BM_ZinniaOneChar     Zinnia's classify of the same character (best 1),
 //                        with a model trained at build time
@@ -43,6 +46,7 @@
 #include "drawn.h"
 #include "glyphs.h"
 #include "graphics.h"
+#include "inkbits.h"
 #include "moji.h"
 #include "mojidetail.h"
 #include "mouselib.h"
@@ -140,6 +144,26 @@ void BM_TalmFeatures(benchmark::State& state) {
         CHR_FEATURE f;
         GetFeature(a.sx, a.sy, a.ex, a.ey, f);
         benchmark::DoNotOptimize(f);
+    });
+}
+
+// The features' first step alone, the area read into bits (beside
+// BM_AreaInk, which looks at the same bytes), and the pointer hidden and
+// shown twice around it as GetFeature does.
+void BM_TalmAreaBits(benchmark::State& state) {
+    EachChar(state, [](int i) {
+        const Area a = AreaOf(i);
+        InkBits bits;
+        benchmark::DoNotOptimize(ReadInkBits(a.sx, a.sy, a.ex, a.ey, INK, bits));
+        benchmark::DoNotOptimize(bits);
+    });
+}
+void BM_TalmPointer(benchmark::State& state) {
+    EachChar(state, [](int) {
+        mouseoff();
+        mouseon();
+        mouseoff();
+        mouseon();
     });
 }
 
@@ -246,6 +270,8 @@ int main(int argc, char** argv) {
         {"BM_TalmOneCharTaught", BM_TalmOneCharTaught, true},
         {"BM_TalmFeatures", BM_TalmFeatures, true},
         {"BM_TalmMatching", BM_TalmMatching, true},
+        {"BM_TalmAreaBits", BM_TalmAreaBits, true},
+        {"BM_TalmPointer", BM_TalmPointer, true},
         {"BM_TalmLine", BM_TalmLine, false},
         {"BM_ZinniaOneChar", BM_ZinniaOneChar, false},
         {"BM_AreaCopy", BM_AreaCopy, true},

@@ -58,7 +58,7 @@ struct Rect {
     uint8_t ink;
     uint64_t* out;
     int words;
-    uint64_t* columns;      // words, cleared before
+    uint64_t* columns;      // words, cleared before when more than two
     int first = -1, last = -1;  // rows from 0
 };
 
@@ -66,6 +66,22 @@ void Seen(Rect& r, int y, uint64_t any) {
     if (!any) return;
     if (r.first < 0) r.first = y;
     r.last = y;
+}
+
+// The first and last rows with ink, for rows of one or two words whose
+// words are stored and put together in columns: looked for from either end
+// once the columns say there is ink, which for a drawing is a few rows'
+// look where a test in the reading's loop would cost every row.
+void InkRows(Rect& r) {
+    const uint64_t* bits = r.out;
+    const int words = r.words;
+    if (!(r.columns[0] | (words == 2 ? r.columns[1] : 0))) return;
+    auto any = [&](int y) { return words == 1 ? bits[y] : bits[2 * y] | bits[2 * y + 1]; };
+    int first = 0, last = r.rows - 1;
+    while (!any(first)) ++first;
+    while (!any(last)) --last;
+    r.first = first;
+    r.last = last;
 }
 
 // Each unit gives a row's bits a word at a time: FULL(p, k) the word of the
@@ -154,7 +170,29 @@ struct PartSSE2 {
         return v;
     }
 };
-INK_ROWS(RowsSSE2, , _mm_set1_epi8(char(r.ink)), FullSSE2, PartSSE2)
+INK_ROWS(RowsSSE2Other, , _mm_set1_epi8(char(r.ink)), FullSSE2, PartSSE2)
+
+// Rows of two words as on AVX2: the second word's part from the four
+// vectors that end the row.
+void RowsSSE2(Rect& r) {
+    if (r.words != 2) return RowsSSE2Other(r);
+    const __m128i k = _mm_set1_epi8(char(r.ink));
+    const int rows = r.rows, len = r.n - 64, back = 64 - len;
+    const std::ptrdiff_t stride = r.stride;
+    const uint8_t* row = r.p;
+    uint64_t* out = r.out;
+    uint64_t c0 = 0, c1 = 0;
+    for (int y = 0; y < rows; ++y, row += stride, out += 2) {
+        const uint64_t v0 = FullSSE2(row, k), v1 = FullSSE2(row + len, k) >> back;
+        out[0] = v0;
+        out[1] = v1;
+        c0 |= v0;
+        c1 |= v1;
+    }
+    r.columns[0] = c0;
+    r.columns[1] = c1;
+    InkRows(r);
+}
 
 __attribute__((target("avx2,popcnt"))) inline unsigned Bits32(const uint8_t* p, __m256i k) {
     return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)p), k)));
@@ -170,7 +208,30 @@ struct PartAVX2 {
         return uint64_t(Bits32(p, k)) | (len > 32 ? uint64_t(Bits32(p + len - 32, k) >> (64 - len)) << 32 : 0);
     }
 };
-INK_ROWS(RowsAVX2, __attribute__((target("avx2,popcnt"))), _mm256_set1_epi8(char(r.ink)), FullAVX2, PartAVX2)
+INK_ROWS(RowsAVX2Other, __attribute__((target("avx2,popcnt"))), _mm256_set1_epi8(char(r.ink)), FullAVX2, PartAVX2)
+
+// Rows of two words, as drawing areas are: the second word's part is read
+// by the two vectors that end with the row, shifted down to the part, the
+// same two loads for every length; the ink's rows are found afterwards.
+__attribute__((target("avx2,popcnt"))) void RowsAVX2(Rect& r) {
+    if (r.words != 2) return RowsAVX2Other(r);
+    const __m256i k = _mm256_set1_epi8(char(r.ink));
+    const int rows = r.rows, len = r.n - 64, back = 64 - len;
+    const std::ptrdiff_t stride = r.stride;
+    const uint8_t* row = r.p;
+    uint64_t* out = r.out;
+    uint64_t c0 = 0, c1 = 0;
+    for (int y = 0; y < rows; ++y, row += stride, out += 2) {
+        const uint64_t v0 = FullAVX2(row, k), v1 = FullAVX2(row + len, k) >> back;
+        out[0] = v0;
+        out[1] = v1;
+        c0 |= v0;
+        c1 |= v1;
+    }
+    r.columns[0] = c0;
+    r.columns[1] = c1;
+    InkRows(r);
+}
 
 // A masked load reads none of the bytes it leaves out, so the row's last
 // word needs no care at the end of the picture.
@@ -184,8 +245,41 @@ struct PartAVX512 {
         return _mm512_mask_cmpeq_epi8_mask(tail, _mm512_maskz_loadu_epi8(tail, p), k);
     }
 };
-INK_ROWS(RowsAVX512, __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))), _mm512_set1_epi8(char(r.ink)),
+INK_ROWS(RowsAVX512Wide, __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))), _mm512_set1_epi8(char(r.ink)),
          FullAVX512, PartAVX512)
+
+// Rows of one or two words, as drawing areas are, keep every row's masks
+// in mask registers from the compare to the store, the columns' words ORed
+// there: nothing goes through the general registers a row.
+__attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) void RowsAVX512(Rect& r) {
+    if (r.words > 2) return RowsAVX512Wide(r);
+    const __m512i k = _mm512_set1_epi8(char(r.ink));
+    const int rows = r.rows, words = r.words, len = r.n - 64 * (words - 1);
+    const std::ptrdiff_t stride = r.stride;
+    const __mmask64 tail = len == 64 ? ~__mmask64(0) : (__mmask64(1) << len) - 1;
+    const uint8_t* row = r.p;
+    __mmask64* out = reinterpret_cast<__mmask64*>(r.out);
+    __mmask64 c0 = 0, c1 = 0;
+    if (words == 1) {
+        for (int y = 0; y < rows; ++y, row += stride) {
+            const __mmask64 v0 = _mm512_mask_cmpeq_epi8_mask(tail, _mm512_maskz_loadu_epi8(tail, row), k);
+            _store_mask64(out + y, v0);
+            c0 = _kor_mask64(c0, v0);
+        }
+    } else {
+        for (int y = 0; y < rows; ++y, row += stride) {
+            const __mmask64 v0 = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(row), k);
+            const __mmask64 v1 = _mm512_mask_cmpeq_epi8_mask(tail, _mm512_maskz_loadu_epi8(tail, row + 64), k);
+            _store_mask64(out + 2 * y, v0);
+            _store_mask64(out + 2 * y + 1, v1);
+            c0 = _kor_mask64(c0, v0);
+            c1 = _kor_mask64(c1, v1);
+        }
+    }
+    r.columns[0] = c0;
+    r.columns[1] = c1;
+    InkRows(r);
+}
 #endif
 
 #ifdef INK_BITS_WASM
@@ -1074,8 +1168,11 @@ bool TurnPlainOnly = false;
 // and columns into seen.
 void Read(int x0, int y0, int x1, int y1, int ink, uint64_t* out, int words, InkBits& seen) {
     Rect r{nullptr, ROW_BYTES, x1 - x0 + 1, y1 - y0 + 1, uint8_t(ink), out, words, Columns};
-    std::memset(Columns, 0, sizeof(uint64_t) * size_t(words));
-    if (InMemory(x0, y0, x1, y1, ink)) {
+    const bool inMemory = InMemory(x0, y0, x1, y1, ink);
+    // The kernels set the columns' words of rows of one or two words
+    // themselves.
+    if (!inMemory || words > 2) std::memset(Columns, 0, sizeof(uint64_t) * size_t(words));
+    if (inMemory) {
         r.p = PictureRow(y0) + x0;
         The().rows(r);
     } else {

@@ -72,6 +72,29 @@ TEST(Interrupts, EmptyVectorAnswersNothingAndHookedOneAnswers) {
     dos::setvect(0x60, nullptr);
 }
 
+TEST(Interrupts, OneBlockForQuestionAndAnswerHoldsTheAnswer) {
+    dos::setvect(0x60, [](dos::REGS& r, dos::SREGS& s) {
+        r.ax = uint16_t(r.bx + 1);
+        r.cx = s.es;
+        r.flags = 0x40;
+    });
+    dos::REGS r;
+    r.bx = 41;
+    r.dx = 9;
+    dos::SREGS s;
+    s.es = 5;
+    EXPECT_EQ(dos::int86x(0x60, &r, &r, &s), 42);
+    EXPECT_EQ(r.ax, 42);
+    EXPECT_EQ(r.bx, 41);
+    EXPECT_EQ(r.cx, 5);
+    EXPECT_EQ(r.dx, 9);
+    EXPECT_EQ(r.flags, 0x40);
+    dos::setvect(0x60, nullptr);
+    r.ax = 7;
+    EXPECT_EQ(dos::int86x(0x60, &r, &r, nullptr), 7);
+    EXPECT_EQ(r.bx, 41);
+}
+
 TEST(Interrupts, FarPointersNameHostAddresses) {
     static char a[8], b[8];
     uint16_t sa = dos::far_segment(a), sb = dos::far_segment(b);

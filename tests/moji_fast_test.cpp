@@ -227,6 +227,52 @@ TEST_F(Drawings, FeaturesMatchTheColumnScanOnRandomDrawings) {
     }
 }
 
+// The area's bits, the ink's first and last rows and its columns put
+// together, against getpixel, for every width from one column to past two
+// words and areas up against the screen's edges or across them. The reading
+// before each one leaves every stored word set, so a word the reading does
+// not write shows.
+TEST_F(Drawings, AreaIsReadIntoTheBitsGetpixelGives) {
+    for (Kernel unit : Units()) {
+        ASSERT_TRUE(InkBitsUse(unit));
+        for (int n = 0; n < 1200; ++n) {
+            const int w = n % 200 + 1, h = Rand(1, 24);
+            int sx = Rand(-8, screen::WIDTH - w + 8), sy = Rand(-4, screen::HEIGHT - h + 4);
+            if (n % 5 == 0) sx = screen::WIDTH - w;  // the row ends the picture's
+            if (n % 7 == 0) sy = screen::HEIGHT - h;
+            const int ex = sx + w - 1, ey = sy + h - 1;
+            InkBits bits;
+            std::memset(screen::px(), GetCHR_COLOR(), std::size_t(screen::WIDTH) * 32);
+            ASSERT_TRUE(ReadInkBits(0, 0, screen::WIDTH - 1, 31, GetCHR_COLOR(), bits));
+            Clear();
+            if (n % 6) Scribble(sx, sy, ex, ey);
+            ASSERT_TRUE(ReadInkBits(sx, sy, ex, ey, GetCHR_COLOR(), bits));
+            const std::string where = "area (" + std::to_string(sx) + "," + std::to_string(sy) + ")-(" + std::to_string(ex) + "," +
+                                      std::to_string(ey) + "), unit " + KernelName(unit);
+            ASSERT_EQ(bits.stride, (w - 1) / 64 + 1) << where;
+            std::vector<uint64_t> columns(std::size_t(bits.stride), 0);
+            int first = -1, last = -1;
+            for (int y = sy; y <= ey; ++y) {
+                bool any = false;
+                for (int c = 0; c < 64 * bits.stride; ++c) {
+                    const bool ink = c < w && Ink(sx + c, y);
+                    ASSERT_EQ((bits.row(y)[c >> 6] >> (c & 63)) & 1, uint64_t(ink)) << where << ", pixel " << c << " of row " << y;
+                    if (ink) columns[std::size_t(c >> 6)] |= uint64_t(1) << (c & 63);
+                    any |= ink;
+                }
+                if (any && first < 0) first = y;
+                if (any) last = y;
+            }
+            ASSERT_EQ(std::vector<uint64_t>(bits.columns, bits.columns + bits.stride), columns) << where;
+            ASSERT_EQ(bits.inked, first >= 0) << where;
+            if (first >= 0) {
+                ASSERT_EQ(bits.firstInk, first) << where;
+                ASSERT_EQ(bits.lastInk, last) << where;
+            }
+        }
+    }
+}
+
 TEST_F(Drawings, ProbesMeetThePixelsTheDivisionNames) {
     for (const Reading& unit : Readings()) {
         ASSERT_TRUE(Use(unit));

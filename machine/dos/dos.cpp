@@ -133,10 +133,19 @@ void setvect(int intno, Vector v) {
 Vector getvect(int intno) { return intno >= 0 && intno < 256 ? vectors[intno] : nullptr; }
 
 int int86x(int intno, const REGS* in, REGS* out, SREGS* s) {
-    REGS r = *in;
     SREGS local;
     SREGS& sr = s ? *s : local;
-    if (Vector v = getvect(intno)) v(r, sr);
+    const Vector v = getvect(intno);
+    // Nearly every caller answers into the block it called with, having
+    // just set a register or two in it: the routine works on that block
+    // itself, since a copy read whole right after those writes waits for
+    // them to reach memory, which costs more than the call.
+    if (in == out) {
+        if (v) v(*out, sr);
+        return out->ax;
+    }
+    REGS r = *in;
+    if (v) v(r, sr);
     *out = r;
     return out->ax;
 }

@@ -32,6 +32,7 @@ Vector getvect(int intno);  // null when nothing is installed there
 // Calls interrupt `intno` with `*in` (and `*s`), leaves the answer in `*out`
 // (and `*s`) and returns the AX that came back. An empty vector answers
 // nothing: the registers come back unchanged (callers are to check getvect).
+// When in and out are one block, the routine works on that block itself.
 int int86x(int intno, const REGS* in, REGS* out, SREGS* s);
 
 // Far pointers. A segment names a host address registered with the machine;

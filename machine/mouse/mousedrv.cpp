@@ -109,12 +109,15 @@ void fn_press_count(dos::REGS& r) {
 
 [[gnu::noinline]] void int33_other(dos::REGS& r, dos::SREGS& s);
 
-// The program asks for the position and buttons on every pass of its loop:
-// that call goes straight through.
+// The program asks for the position and buttons on every pass of its loop,
+// and hides and shows the pointer around every reading of the screen:
+// those calls go straight through.
 void int33(dos::REGS& r, dos::SREGS& s) {
     if (r.ax == 0x03)
         fn_status(r);
-    else
+    else if (r.ax == 0x01 || r.ax == 0x02) {
+        if (drv.pointer) drv.pointer->function(r, s);
+    } else
         int33_other(r, s);
 }
 
