@@ -94,6 +94,21 @@ void BM_Matching1024(benchmark::State& state) {
 }
 BENCHMARK(BM_Matching1024);
 
+// A teach that replaces one entry of the full table, and the search after
+// it, which lays the table out again.
+void BM_TeachThenMatch1024(benchmark::State& state) {
+    Machine();
+    FullTable();
+    CHR_FEATURE q = {1, 1, 1, 1, 1, 1, 2, 2, 1, 0, 1, 0, 1, 0, 1, 0, 2, 1, 2, 1, 4, 2, 3, 0, 0, 0};
+    const long before = allocations;
+    for (auto _ : state) {
+        CHR[500]->setData('T', q);
+        benchmark::DoNotOptimize(matching(q));
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_TeachThenMatch1024);
+
 void BM_ImageToStrTenCharacters(benchmark::State& state) {
     Machine();
     FullTable();

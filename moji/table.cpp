@@ -39,29 +39,43 @@ constexpr uint16_t FAR = 0xFFFF;
 // are never looked at.
 alignas(64) int16_t Cols[CHR_FEATURE_SIZE][CHR_MAX];
 alignas(64) uint16_t Dist[CHR_MAX];
-// The same columns as bytes, each value + 128, while they all fit, in
+// The same columns as bytes, each value + 128 while they all fit, in
 // blocks of 64 entries whose 26 columns follow one another: a search that
 // gives up on a block early has read only the block's first columns.
-// Order[slot] is the entry of CHR a block's lane holds: the first entry
-// taught of each character comes first, which sets a near best at once,
-// then the rest by character, each character's in the order taught, so that
-// a block holds one or two characters and one far from the drawing is
-// dropped at its first looks, where a block of all characters would hold
-// some entry near any drawing and be read far into its columns.
+// Order[slot] is the entry of CHR a block's lane holds: the entries by
+// character, so that a block holds two or three characters, and one far from
+// the drawing is known to be far before it is read, where a block of every
+// character (the order taught) holds some entry near any drawing. Within a
+// block the lanes are in the order taught, so that the first lane of equal
+// sums holds the entry that wins among them.
 constexpr int BLOCK = 64;
-alignas(64) uint8_t Blocks8[CHR_MAX / BLOCK][CHR_FEATURE_SIZE][BLOCK];
+constexpr int BLOCKS = CHR_MAX / BLOCK;
+alignas(64) uint8_t Blocks8[BLOCKS][CHR_FEATURE_SIZE][BLOCK];
 uint16_t Order[CHR_MAX];
+// Each block's least and greatest byte of each feature, the blocks side by
+// side: no entry of a block is nearer to a drawing than the sum, feature by
+// feature, of the drawing's distance from the block's range. The blocks are
+// read the least sum first, which meets the nearest entries early, and a
+// block whose sum is not below the bound is never read. Blocks past the
+// last entry have an empty range (Lo 255, Hi 0), whose sum is always 255.
+static_assert(BLOCKS == 16, "the sums are taken in one vector of 16 bytes");
+alignas(16) uint8_t Lo[CHR_FEATURE_SIZE][BLOCKS];
+alignas(16) uint8_t Hi[CHR_FEATURE_SIZE][BLOCKS];
+// When every block in use has the same ranges (entries spread alike, as in
+// a table of random vectors), their least distances are all the same and
+// can neither order nor drop a block: the search then takes these instead,
+// 0 for the blocks in use and 255 past them, and is spared the sums.
+bool Alike = false;
+alignas(16) uint8_t AlikeBounds[BLOCKS];
 
+// Counted out by character (a character's entries in the order taught),
+// then each block sorted.
 void Arrange() {
-    bool seen[256] = {};
-    for (int i = 0; i < CharCount; ++i) Order[i] = uint16_t(i);
-    uint16_t* rest = std::stable_partition(Order, Order + CharCount, [&](uint16_t e) {
-        bool& s = seen[uint8_t(CHR[e]->Char())];
-        const bool first = !s;
-        s = true;
-        return first;
-    });
-    std::stable_sort(rest, Order + CharCount, [](uint16_t a, uint16_t b) { return CHR[a]->Char() < CHR[b]->Char(); });
+    int start[257] = {};
+    for (int i = 0; i < CharCount; ++i) ++start[uint8_t(CHR[i]->Char()) + 1];
+    for (int c = 0; c < 256; ++c) start[c + 1] += start[c];
+    for (int i = 0; i < CharCount; ++i) Order[start[uint8_t(CHR[i]->Char())]++] = uint16_t(i);
+    for (int b = 0; b < CharCount; b += BLOCK) std::sort(Order + b, Order + std::min(b + BLOCK, CharCount));
 }
 
 bool Fits8 = false;
@@ -73,15 +87,32 @@ bool FitsByte(int v) { return v >= -128 && v <= 127; }
 void Rebuild() {
     Fits8 = true;
     Arrange();
-    for (int i = 0; i < CharCount; ++i) {
-        const int16_t* f = CHR[i]->features();
-        const int16_t* placed = CHR[Order[i]]->features();
-        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
-            Cols[k][i] = f[k];
-            Blocks8[i / BLOCK][k][i % BLOCK] = uint8_t(placed[k] + 128);
-            Fits8 = Fits8 && FitsByte(f[k]);
+    std::memset(Lo, 255, sizeof Lo);
+    std::memset(Hi, 0, sizeof Hi);
+    // Column by column, so that every store follows the one before.
+    const int16_t* placed[CHR_MAX];
+    for (int i = 0; i < CharCount; ++i) placed[i] = CHR[Order[i]]->features();
+    for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
+        for (int i = 0; i < CharCount; ++i) {
+            Cols[k][i] = CHR[i]->features()[k];
+            Fits8 = Fits8 && FitsByte(Cols[k][i]);
+        }
+        for (int b = 0; b * BLOCK < CharCount; ++b) {
+            uint8_t lo = 255, hi = 0;
+            for (int i = b * BLOCK; i < std::min(CharCount, (b + 1) * BLOCK); ++i) {
+                const uint8_t v = uint8_t(placed[i][k] + 128);
+                Blocks8[b][k][i % BLOCK] = v;
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+            Lo[k][b] = lo;
+            Hi[k][b] = hi;
         }
     }
+    Alike = true;
+    for (int k = 0; k < CHR_FEATURE_SIZE; ++k)
+        for (int b = 1; b * BLOCK < CharCount; ++b) Alike = Alike && Lo[k][b] == Lo[k][0] && Hi[k][b] == Hi[k][0];
+    for (int b = 0; b < BLOCKS; ++b) AlikeBounds[b] = b * BLOCK < CharCount ? 0 : 255;
     Count = CharCount;
     Stale = false;
 }
@@ -167,32 +198,144 @@ void Better(const uint8_t* sums, uint64_t near, int b, uint8_t& best, int& index
     }
 }
 
+// Each value + 128 as a byte into q; false when one does not fit.
+bool BytesPlain(const int16_t* data, uint8_t* q) {
+    for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
+        if (!FitsByte(data[k])) return false;
+        q[k] = uint8_t(data[k] + 128);
+    }
+    return true;
+}
+
+// Each block's least distance from q (saturating at 255) into lb.
+void LowerBoundsPlain(const uint8_t* q, uint8_t* lb) {
+    for (int b = 0; b < BLOCKS; ++b) {
+        int sum = 0;
+        for (int k = 0; k < CHR_FEATURE_SIZE; ++k) sum += std::max({Lo[k][b] - q[k], q[k] - Hi[k][b], 0});
+        lb[b] = uint8_t(std::min(sum, 255));
+    }
+}
+
+// Bit b set where block b's least distance is v.
+unsigned AtPlain(const uint8_t* lb, int v) {
+    unsigned at = 0;
+    for (int b = 0; b < BLOCKS; ++b) at |= unsigned(lb[b] == v) << b;
+    return at;
+}
+
+#if defined(TABLE_X86) || defined(TABLE_WASM)
+// 255 in the lanes of block b past the last entry, from DEAD + 64 - Left(b): 64
+// bytes of 0, then 64 of 255.
+struct Lanes {
+    uint8_t at[2 * BLOCK];
+};
+constexpr Lanes DeadLanes() {
+    Lanes l{};
+    for (int i = BLOCK; i < 2 * BLOCK; ++i) l.at[i] = 255;
+    return l;
+}
+alignas(64) constexpr Lanes DEAD_LANES = DeadLanes();
+constexpr const uint8_t* DEAD = DEAD_LANES.at;
+int Left(int b) { return std::min(Count - b * BLOCK, BLOCK); }
+
+// The first of the lanes `at` of block b, whose sum is least, into best and
+// index if it beats them (its sum is no more than best).
+inline void Take(uint8_t least, uint64_t at, int b, uint8_t& best, int& index) {
+    const int entry = Order[b * BLOCK + __builtin_ctzll(at)];
+    if (least < best || entry < index) {
+        best = least;
+        index = entry;
+    }
+}
+
+#endif
+
 uint64_t Live(int b) {
     const int left = Count - b * BLOCK;
     return left >= BLOCK ? ~uint64_t(0) : (uint64_t(1) << left) - 1;
 }
 
-int NearestPlain(const uint8_t* q) {
+// Block b's entries below the bound, into best and index.
+void BlockPlain(const uint8_t* q, int b, uint8_t& best, int& index) {
+    uint8_t sums[BLOCK] = {};
+    for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
+        const uint8_t* col = Blocks8[b][k];
+        for (int i = 0; i < BLOCK; ++i) sums[i] = uint8_t(std::min(255, sums[i] + std::abs(col[i] - q[k])));
+        if ((k + 1) % CHECK == 0 && *std::min_element(sums, sums + BLOCK) >= Bound(best)) return;
+    }
+    uint64_t near = 0;
+    for (int i = 0; i < BLOCK; ++i) near |= uint64_t(sums[i] < Bound(best)) << i;
+    Better(sums, near & Live(b), b, best, index);
+}
+
+// Every kernel reads the blocks whose least distance is below the bound,
+// the least first (of equal ones the first block first), until the least is
+// no longer below it.
+int NearestPlain(const int16_t* data) {
+    alignas(32) uint8_t q[32];
+    if (!BytesPlain(data, q)) return -1;
+    uint8_t lb[BLOCKS];
+    if (Alike)
+        std::memcpy(lb, AlikeBounds, sizeof lb);
+    else
+        LowerBoundsPlain(q, lb);
     uint8_t best = 255;
     int index = -1;
-    for (int b = 0; b * BLOCK < Count; ++b) {
-        uint8_t sums[BLOCK] = {};
-        int k = 0;
-        bool alive = true;
-        for (; k < CHR_FEATURE_SIZE && alive; ++k) {
-            const uint8_t* col = Blocks8[b][k];
-            for (int i = 0; i < BLOCK; ++i) sums[i] = uint8_t(std::min(255, sums[i] + std::abs(col[i] - q[k])));
-            if ((k + 1) % CHECK == 0) alive = *std::min_element(sums, sums + BLOCK) < Bound(best);
-        }
-        if (!alive) continue;
-        uint64_t near = 0;
-        for (int i = 0; i < BLOCK; ++i) near |= uint64_t(sums[i] < Bound(best)) << i;
-        Better(sums, near & Live(b), b, best, index);
-    }
+    for (int v = 0; v < Bound(best); ++v)
+        for (unsigned at = AtPlain(lb, v); at && v < Bound(best); at &= at - 1) BlockPlain(q, __builtin_ctz(at), best, index);
     return index;
 }
 
 #ifdef TABLE_X86
+// A value fits in a byte when value + 128, in 16 bits, is below 256.
+bool BytesSSE2(const int16_t* data, uint8_t* q) {
+    const __m128i bias = _mm_set1_epi16(128);
+    const __m128i a = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), bias);
+    const __m128i b = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 8)), bias);
+    const __m128i c = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16)), bias);
+    int32_t last;
+    std::memcpy(&last, data + 24, sizeof last);
+    const __m128i d = _mm_add_epi16(_mm_cvtsi32_si128(last), bias);
+    const __m128i high = _mm_srli_epi16(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), 8);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(a, b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), _mm_packus_epi16(c, d));
+    return true;
+}
+
+// The drawing's feature k in every byte, from its byte (a broadcast where
+// the unit has one) or from the vectors made already.
+struct Splat {
+    const uint8_t* q;
+    __m128i operator()(int k) const { return _mm_set1_epi8(char(q[k])); }
+};
+struct Splatted {
+    const __m128i* w;
+    __m128i operator()(int k) const { return w[k]; }
+};
+
+// The blocks' 16 least distances at once: one of the two differences is 0.
+template <class Feature>
+inline void LowerBoundsSSE2(Feature feature, uint8_t* lb) {
+    // Four sums, so that the first block's loads, which wait on the
+    // bounds, wait on a short chain; unrolled, since in the search, short of
+    // registers, the loop would store the sums and load them at every
+    // feature.
+    __m128i sum[4] = {};
+#pragma GCC unroll 26
+    for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
+        const __m128i w = feature(k);
+        const __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i*>(Lo[k]));
+        const __m128i hi = _mm_load_si128(reinterpret_cast<const __m128i*>(Hi[k]));
+        sum[k % 4] = _mm_adds_epu8(sum[k % 4], _mm_or_si128(_mm_subs_epu8(lo, w), _mm_subs_epu8(w, hi)));
+    }
+    const __m128i all = _mm_adds_epu8(_mm_adds_epu8(sum[0], sum[1]), _mm_adds_epu8(sum[2], sum[3]));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lb), all);
+}
+inline unsigned AtSSE2(const uint8_t* lb, int v) {
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(lb)), _mm_set1_epi8(char(v)))));
+}
+
 inline __m128i AddDistance16(__m128i sum, const uint8_t* col, __m128i w) {
     const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(col));
     return _mm_adds_epu8(sum, _mm_or_si128(_mm_subs_epu8(v, w), _mm_subs_epu8(w, v)));
@@ -202,44 +345,64 @@ inline unsigned Below16(__m128i sum, __m128i bound) {
     return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(bound, sum), _mm_setzero_si128()))) & 0xFFFF;
 }
 
-int NearestSSE2(const uint8_t* q) {
+inline void BlockSSE2(const __m128i* w, int b, uint8_t& best, int& index) {
+    const __m128i bound = _mm_set1_epi8(char(Bound(best)));
+    __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0;
+    int k = 0;
+    for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
+        for (int j = 0; j < CHECK; ++j) {
+            const uint8_t* col = Blocks8[b][k + j];
+            s0 = AddDistance16(s0, col, w[k + j]);
+            s1 = AddDistance16(s1, col + 16, w[k + j]);
+            s2 = AddDistance16(s2, col + 32, w[k + j]);
+            s3 = AddDistance16(s3, col + 48, w[k + j]);
+        }
+        if (!Below16(_mm_min_epu8(_mm_min_epu8(s0, s1), _mm_min_epu8(s2, s3)), bound)) return;
+    }
+    for (; k < CHR_FEATURE_SIZE; ++k) {
+        const uint8_t* col = Blocks8[b][k];
+        s0 = AddDistance16(s0, col, w[k]);
+        s1 = AddDistance16(s1, col + 16, w[k]);
+        s2 = AddDistance16(s2, col + 32, w[k]);
+        s3 = AddDistance16(s3, col + 48, w[k]);
+    }
+    // 255 in the lanes not below the bound and in those past the last
+    // entry; of the rest, the least and the first lane that holds it.
+    const __m128i* dead = reinterpret_cast<const __m128i*>(DEAD + BLOCK - Left(b));
+    const __m128i zero = _mm_setzero_si128();
+    s0 = _mm_or_si128(_mm_or_si128(s0, _mm_cmpeq_epi8(_mm_subs_epu8(bound, s0), zero)), _mm_loadu_si128(dead));
+    s1 = _mm_or_si128(_mm_or_si128(s1, _mm_cmpeq_epi8(_mm_subs_epu8(bound, s1), zero)), _mm_loadu_si128(dead + 1));
+    s2 = _mm_or_si128(_mm_or_si128(s2, _mm_cmpeq_epi8(_mm_subs_epu8(bound, s2), zero)), _mm_loadu_si128(dead + 2));
+    s3 = _mm_or_si128(_mm_or_si128(s3, _mm_cmpeq_epi8(_mm_subs_epu8(bound, s3), zero)), _mm_loadu_si128(dead + 3));
+    __m128i r = _mm_min_epu8(_mm_min_epu8(s0, s1), _mm_min_epu8(s2, s3));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 8));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 4));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 2));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 1));
+    const uint8_t least = uint8_t(_mm_cvtsi128_si32(r));
+    if (least == 255) return;
+    const __m128i l = _mm_set1_epi8(char(least));
+    const uint64_t at = uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(s0, l)))) |
+                        uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(s1, l)))) << 16 |
+                        uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(s2, l)))) << 32 |
+                        uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(s3, l)))) << 48;
+    Take(least, at, b, best, index);
+}
+
+int NearestSSE2(const int16_t* data) {
+    alignas(32) uint8_t q[32];
+    if (!BytesSSE2(data, q)) return -1;
     __m128i w[CHR_FEATURE_SIZE];
     for (int k = 0; k < CHR_FEATURE_SIZE; ++k) w[k] = _mm_set1_epi8(char(q[k]));
+    alignas(16) uint8_t lb[BLOCKS];
+    if (Alike)
+        std::memcpy(lb, AlikeBounds, sizeof lb);
+    else
+        LowerBoundsSSE2(Splatted{w}, lb);
     uint8_t best = 255;
     int index = -1;
-    for (int b = 0; b * BLOCK < Count; ++b) {
-        const __m128i bound = _mm_set1_epi8(char(Bound(best)));
-        __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0;
-        int k = 0;
-        for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
-            for (int j = 0; j < CHECK; ++j) {
-                const uint8_t* col = Blocks8[b][k + j];
-                s0 = AddDistance16(s0, col, w[k + j]);
-                s1 = AddDistance16(s1, col + 16, w[k + j]);
-                s2 = AddDistance16(s2, col + 32, w[k + j]);
-                s3 = AddDistance16(s3, col + 48, w[k + j]);
-            }
-            if (!Below16(_mm_min_epu8(_mm_min_epu8(s0, s1), _mm_min_epu8(s2, s3)), bound)) break;
-        }
-        if (k + CHECK <= CHR_FEATURE_SIZE) continue;
-        for (; k < CHR_FEATURE_SIZE; ++k) {
-            const uint8_t* col = Blocks8[b][k];
-            s0 = AddDistance16(s0, col, w[k]);
-            s1 = AddDistance16(s1, col + 16, w[k]);
-            s2 = AddDistance16(s2, col + 32, w[k]);
-            s3 = AddDistance16(s3, col + 48, w[k]);
-        }
-        const uint64_t near = (uint64_t(Below16(s0, bound)) | uint64_t(Below16(s1, bound)) << 16 |
-                               uint64_t(Below16(s2, bound)) << 32 | uint64_t(Below16(s3, bound)) << 48) &
-                              Live(b);
-        if (!near) continue;
-        alignas(16) uint8_t sums[BLOCK];
-        _mm_store_si128(reinterpret_cast<__m128i*>(sums), s0);
-        _mm_store_si128(reinterpret_cast<__m128i*>(sums + 16), s1);
-        _mm_store_si128(reinterpret_cast<__m128i*>(sums + 32), s2);
-        _mm_store_si128(reinterpret_cast<__m128i*>(sums + 48), s3);
-        Better(sums, near, b, best, index);
-    }
+    for (int v = 0; v < Bound(best); ++v)
+        for (unsigned at = AtSSE2(lb, v); at && v < Bound(best); at &= at - 1) BlockSSE2(w, __builtin_ctz(at), best, index);
     return index;
 }
 
@@ -247,90 +410,129 @@ __attribute__((target("avx2,popcnt"))) inline __m256i AddDistance32(__m256i sum,
     const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(col));
     return _mm256_adds_epu8(sum, _mm256_or_si256(_mm256_subs_epu8(v, w), _mm256_subs_epu8(w, v)));
 }
-__attribute__((target("avx2,popcnt"))) inline unsigned Below32(__m256i sum, __m256i bound) {
-    return ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(bound, sum), _mm256_setzero_si256())));
+
+__attribute__((target("avx2,popcnt"))) inline void BlockAVX2(const uint8_t* q, int b, uint8_t& best, int& index) {
+    const __m256i bound = _mm256_set1_epi8(char(Bound(best)));
+    __m256i s0 = _mm256_setzero_si256(), s1 = s0;
+    int k = 0;
+    for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
+        for (int j = 0; j < CHECK; ++j) {
+            const __m256i w = _mm256_set1_epi8(char(q[k + j]));
+            s0 = AddDistance32(s0, Blocks8[b][k + j], w);
+            s1 = AddDistance32(s1, Blocks8[b][k + j] + 32, w);
+        }
+        // Some lane below the bound leaves a difference that is not 0.
+        const __m256i under = _mm256_subs_epu8(bound, _mm256_min_epu8(s0, s1));
+        if (_mm256_testz_si256(under, under)) return;
+    }
+    for (; k < CHR_FEATURE_SIZE; ++k) {
+        const __m256i w = _mm256_set1_epi8(char(q[k]));
+        s0 = AddDistance32(s0, Blocks8[b][k], w);
+        s1 = AddDistance32(s1, Blocks8[b][k] + 32, w);
+    }
+    const __m256i* dead = reinterpret_cast<const __m256i*>(DEAD + BLOCK - Left(b));
+    const __m256i zero = _mm256_setzero_si256();
+    s0 = _mm256_or_si256(_mm256_or_si256(s0, _mm256_cmpeq_epi8(_mm256_subs_epu8(bound, s0), zero)), _mm256_loadu_si256(dead));
+    s1 = _mm256_or_si256(_mm256_or_si256(s1, _mm256_cmpeq_epi8(_mm256_subs_epu8(bound, s1), zero)),
+                         _mm256_loadu_si256(dead + 1));
+    const __m256i h = _mm256_min_epu8(s0, s1);
+    __m128i r = _mm_min_epu8(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 8));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 4));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 2));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 1));
+    const uint8_t least = uint8_t(_mm_cvtsi128_si32(r));
+    if (least == 255) return;
+    const __m256i l = _mm256_set1_epi8(char(least));
+    const uint64_t at = uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s0, l)))) |
+                        uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s1, l)))) << 32;
+    Take(least, at, b, best, index);
 }
 
-__attribute__((target("avx2,popcnt"))) int NearestAVX2(const uint8_t* q) {
-    __m256i w[CHR_FEATURE_SIZE];
-    for (int k = 0; k < CHR_FEATURE_SIZE; ++k) w[k] = _mm256_set1_epi8(char(q[k]));
+__attribute__((target("avx2,popcnt"))) int NearestAVX2(const int16_t* data) {
+    alignas(32) uint8_t q[32];
+    if (!BytesSSE2(data, q)) return -1;
+    alignas(16) uint8_t lb[BLOCKS];
+    if (Alike)
+        std::memcpy(lb, AlikeBounds, sizeof lb);
+    else
+        LowerBoundsSSE2(Splat{q}, lb);
     uint8_t best = 255;
     int index = -1;
-    for (int b = 0; b * BLOCK < Count; ++b) {
-        const __m256i bound = _mm256_set1_epi8(char(Bound(best)));
-        __m256i s0 = _mm256_setzero_si256(), s1 = s0;
-        int k = 0;
-        for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
-            for (int j = 0; j < CHECK; ++j) {
-                s0 = AddDistance32(s0, Blocks8[b][k + j], w[k + j]);
-                s1 = AddDistance32(s1, Blocks8[b][k + j] + 32, w[k + j]);
-            }
-            // Some lane below the bound leaves a difference that is not 0.
-            const __m256i under = _mm256_subs_epu8(bound, _mm256_min_epu8(s0, s1));
-            if (_mm256_testz_si256(under, under)) break;
-        }
-        if (k + CHECK <= CHR_FEATURE_SIZE) continue;
-        for (; k < CHR_FEATURE_SIZE; ++k) {
-            s0 = AddDistance32(s0, Blocks8[b][k], w[k]);
-            s1 = AddDistance32(s1, Blocks8[b][k] + 32, w[k]);
-        }
-        const uint64_t near = (uint64_t(Below32(s0, bound)) | uint64_t(Below32(s1, bound)) << 32) & Live(b);
-        if (!near) continue;
-        alignas(32) uint8_t sums[BLOCK];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(sums), s0);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(sums + 32), s1);
-        Better(sums, near, b, best, index);
-    }
+    for (int v = 0; v < Bound(best); ++v)
+        for (unsigned at = AtSSE2(lb, v); at && v < Bound(best); at &= at - 1) BlockAVX2(q, __builtin_ctz(at), best, index);
     return index;
 }
 #endif
 
 #ifdef TABLE_WASM
+v128_t LowerBoundsW(const uint8_t* q) {
+    v128_t sum = wasm_i64x2_const(0, 0);
+    for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
+        const v128_t w = wasm_u8x16_splat(q[k]);
+        const v128_t lo = wasm_v128_load(Lo[k]), hi = wasm_v128_load(Hi[k]);
+        sum = wasm_u8x16_add_sat(sum, wasm_u8x16_add_sat(wasm_u8x16_sub_sat(lo, w), wasm_u8x16_sub_sat(w, hi)));
+    }
+    return sum;
+}
+inline unsigned AtW(v128_t lb, int v) { return unsigned(wasm_i8x16_bitmask(wasm_i8x16_eq(lb, wasm_u8x16_splat(uint8_t(v))))); }
+
 inline v128_t AddDistanceW(v128_t sum, const uint8_t* col, v128_t w) {
     const v128_t v = wasm_v128_load(col);
     return wasm_u8x16_add_sat(sum, wasm_v128_or(wasm_u8x16_sub_sat(v, w), wasm_u8x16_sub_sat(w, v)));
 }
 
-int NearestSIMD128(const uint8_t* q) {
+inline void BlockW(const v128_t* w, int b, uint8_t& best, int& index) {
+    const v128_t bound = wasm_u8x16_splat(Bound(best));
+    v128_t s0 = wasm_i64x2_const(0, 0), s1 = s0, s2 = s0, s3 = s0;
+    int k = 0;
+    for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
+        for (int j = 0; j < CHECK; ++j) {
+            const uint8_t* col = Blocks8[b][k + j];
+            s0 = AddDistanceW(s0, col, w[k + j]);
+            s1 = AddDistanceW(s1, col + 16, w[k + j]);
+            s2 = AddDistanceW(s2, col + 32, w[k + j]);
+            s3 = AddDistanceW(s3, col + 48, w[k + j]);
+        }
+        if (!wasm_v128_any_true(wasm_u8x16_lt(wasm_u8x16_min(wasm_u8x16_min(s0, s1), wasm_u8x16_min(s2, s3)), bound))) return;
+    }
+    for (; k < CHR_FEATURE_SIZE; ++k) {
+        const uint8_t* col = Blocks8[b][k];
+        s0 = AddDistanceW(s0, col, w[k]);
+        s1 = AddDistanceW(s1, col + 16, w[k]);
+        s2 = AddDistanceW(s2, col + 32, w[k]);
+        s3 = AddDistanceW(s3, col + 48, w[k]);
+    }
+    const uint8_t* dead = DEAD + BLOCK - Left(b);
+    s0 = wasm_v128_or(wasm_v128_or(s0, wasm_u8x16_ge(s0, bound)), wasm_v128_load(dead));
+    s1 = wasm_v128_or(wasm_v128_or(s1, wasm_u8x16_ge(s1, bound)), wasm_v128_load(dead + 16));
+    s2 = wasm_v128_or(wasm_v128_or(s2, wasm_u8x16_ge(s2, bound)), wasm_v128_load(dead + 32));
+    s3 = wasm_v128_or(wasm_v128_or(s3, wasm_u8x16_ge(s3, bound)), wasm_v128_load(dead + 48));
+    v128_t r = wasm_u8x16_min(wasm_u8x16_min(s0, s1), wasm_u8x16_min(s2, s3));
+    r = wasm_u8x16_min(r, wasm_i8x16_shuffle(r, r, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
+    r = wasm_u8x16_min(r, wasm_i8x16_shuffle(r, r, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3));
+    r = wasm_u8x16_min(r, wasm_i8x16_shuffle(r, r, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1));
+    r = wasm_u8x16_min(r, wasm_i8x16_shuffle(r, r, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0));
+    const uint8_t least = wasm_u8x16_extract_lane(r, 0);
+    if (least == 255) return;
+    const v128_t l = wasm_u8x16_splat(least);
+    const uint64_t at = uint64_t(wasm_i8x16_bitmask(wasm_i8x16_eq(s0, l))) |
+                        uint64_t(wasm_i8x16_bitmask(wasm_i8x16_eq(s1, l))) << 16 |
+                        uint64_t(wasm_i8x16_bitmask(wasm_i8x16_eq(s2, l))) << 32 |
+                        uint64_t(wasm_i8x16_bitmask(wasm_i8x16_eq(s3, l))) << 48;
+    Take(least, at, b, best, index);
+}
+
+int NearestSIMD128(const int16_t* data) {
+    alignas(32) uint8_t q[32];
+    if (!BytesPlain(data, q)) return -1;
     v128_t w[CHR_FEATURE_SIZE];
     for (int k = 0; k < CHR_FEATURE_SIZE; ++k) w[k] = wasm_u8x16_splat(q[k]);
+    const v128_t lb = Alike ? wasm_v128_load(AlikeBounds) : LowerBoundsW(q);
     uint8_t best = 255;
     int index = -1;
-    for (int b = 0; b * BLOCK < Count; ++b) {
-        const v128_t bound = wasm_u8x16_splat(Bound(best));
-        v128_t s0 = wasm_i64x2_const(0, 0), s1 = s0, s2 = s0, s3 = s0;
-        int k = 0;
-        for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
-            for (int j = 0; j < CHECK; ++j) {
-                const uint8_t* col = Blocks8[b][k + j];
-                s0 = AddDistanceW(s0, col, w[k + j]);
-                s1 = AddDistanceW(s1, col + 16, w[k + j]);
-                s2 = AddDistanceW(s2, col + 32, w[k + j]);
-                s3 = AddDistanceW(s3, col + 48, w[k + j]);
-            }
-            if (!wasm_v128_any_true(wasm_u8x16_lt(wasm_u8x16_min(wasm_u8x16_min(s0, s1), wasm_u8x16_min(s2, s3)), bound))) break;
-        }
-        if (k + CHECK <= CHR_FEATURE_SIZE) continue;
-        for (; k < CHR_FEATURE_SIZE; ++k) {
-            const uint8_t* col = Blocks8[b][k];
-            s0 = AddDistanceW(s0, col, w[k]);
-            s1 = AddDistanceW(s1, col + 16, w[k]);
-            s2 = AddDistanceW(s2, col + 32, w[k]);
-            s3 = AddDistanceW(s3, col + 48, w[k]);
-        }
-        const uint64_t near = (uint64_t(wasm_i8x16_bitmask(wasm_u8x16_lt(s0, bound))) |
-                               uint64_t(wasm_i8x16_bitmask(wasm_u8x16_lt(s1, bound))) << 16 |
-                               uint64_t(wasm_i8x16_bitmask(wasm_u8x16_lt(s2, bound))) << 32 |
-                               uint64_t(wasm_i8x16_bitmask(wasm_u8x16_lt(s3, bound))) << 48) &
-                              Live(b);
-        if (!near) continue;
-        alignas(16) uint8_t sums[BLOCK];
-        wasm_v128_store(sums, s0);
-        wasm_v128_store(sums + 16, s1);
-        wasm_v128_store(sums + 32, s2);
-        wasm_v128_store(sums + 48, s3);
-        Better(sums, near, b, best, index);
-    }
+    for (int v = 0; v < Bound(best); ++v)
+        for (unsigned at = AtW(lb, v); at && v < Bound(best); at &= at - 1) BlockW(w, __builtin_ctz(at), best, index);
     return index;
 }
 #endif
@@ -342,52 +544,55 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i AddDistance(__m512i s
     return _mm512_adds_epu8(sum, _mm512_or_si512(_mm512_subs_epu8(v, w), _mm512_subs_epu8(w, v)));
 }
 
-__attribute__((target("avx512f,avx512bw"))) int NearestAVX512(const uint8_t* q) {
-    __m512i w[CHR_FEATURE_SIZE];
-    for (int k = 0; k < CHR_FEATURE_SIZE; ++k) w[k] = _mm512_set1_epi8(char(q[k]));
+__attribute__((target("avx512f,avx512bw"))) inline void BlockAVX512(const uint8_t* q, int b, uint8_t& best, int& index) {
+    const __mmask64 live = Live(b);
+    const __m512i bound = _mm512_set1_epi8(char(Bound(best)));
+    __m512i sum = _mm512_setzero_si512();
+    // The look is a branch, not a mask carried along, so that the sums
+    // never wait on it.
+    int k = 0;
+    for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
+        for (int j = 0; j < CHECK; ++j) sum = AddDistance(sum, Blocks8[b][k + j], _mm512_set1_epi8(char(q[k + j])));
+        if (!_mm512_mask_cmplt_epu8_mask(live, sum, bound)) return;
+    }
+    for (; k < CHR_FEATURE_SIZE; ++k) sum = AddDistance(sum, Blocks8[b][k], _mm512_set1_epi8(char(q[k])));
+    const __mmask64 near = _mm512_mask_cmplt_epu8_mask(live, sum, bound);
+    if (!near) return;
+    // The least of the near lanes, and the first lane that holds it.
+    const __m512i m = _mm512_mask_mov_epi8(_mm512_set1_epi8(char(255)), near, sum);
+    __m128i r = _mm_min_epu8(_mm512_castsi512_si128(m), _mm512_extracti32x4_epi32(m, 1));
+    r = _mm_min_epu8(r, _mm_min_epu8(_mm512_extracti32x4_epi32(m, 2), _mm512_extracti32x4_epi32(m, 3)));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 8));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 4));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 2));
+    r = _mm_min_epu8(r, _mm_srli_si128(r, 1));
+    const uint8_t least = uint8_t(_mm_cvtsi128_si32(r));
+    const int entry = Order[b * BLOCK + __builtin_ctzll(_mm512_mask_cmpeq_epi8_mask(near, m, _mm512_set1_epi8(char(least))))];
+    if (least < best || entry < index) {
+        best = least;
+        index = entry;
+    }
+}
+
+__attribute__((target("avx512f,avx512bw"))) int NearestAVX512(const int16_t* data) {
+    alignas(32) uint8_t q[32];
+    if (!BytesSSE2(data, q)) return -1;
+    alignas(16) uint8_t lb[BLOCKS];
+    if (Alike)
+        std::memcpy(lb, AlikeBounds, sizeof lb);
+    else
+        LowerBoundsSSE2(Splat{q}, lb);
     uint8_t best = 255;
     int index = -1;
-    for (int b = 0; b * BLOCK < Count; ++b) {
-        const int left = Count - b * BLOCK;
-        const __mmask64 live = left >= BLOCK ? ~__mmask64(0) : (__mmask64(1) << left) - 1;
-        const __m512i bound = _mm512_set1_epi8(char(Bound(best)));
-        __m512i sum = _mm512_setzero_si512();
-        // The look is a branch, not a mask carried along, so that the sums
-        // never wait on it.
-        int k = 0;
-        for (; k + CHECK <= CHR_FEATURE_SIZE; k += CHECK) {
-            for (int j = 0; j < CHECK; ++j) sum = AddDistance(sum, Blocks8[b][k + j], w[k + j]);
-            if (!_mm512_mask_cmplt_epu8_mask(live, sum, bound)) break;
-        }
-        if (k + CHECK <= CHR_FEATURE_SIZE) continue;
-        for (; k < CHR_FEATURE_SIZE; ++k) sum = AddDistance(sum, Blocks8[b][k], w[k]);
-        const __mmask64 near = _mm512_mask_cmplt_epu8_mask(live, sum, bound);
-        if (!near) continue;
-        // The least of the near lanes, and the first taught of the lanes
-        // that hold it.
-        const __m512i m = _mm512_mask_mov_epi8(_mm512_set1_epi8(char(255)), near, sum);
-        __m128i r = _mm_min_epu8(_mm512_castsi512_si128(m), _mm512_extracti32x4_epi32(m, 1));
-        r = _mm_min_epu8(r, _mm_min_epu8(_mm512_extracti32x4_epi32(m, 2), _mm512_extracti32x4_epi32(m, 3)));
-        r = _mm_min_epu8(r, _mm_srli_si128(r, 8));
-        r = _mm_min_epu8(r, _mm_srli_si128(r, 4));
-        r = _mm_min_epu8(r, _mm_srli_si128(r, 2));
-        r = _mm_min_epu8(r, _mm_srli_si128(r, 1));
-        const uint8_t least = uint8_t(_mm_cvtsi128_si32(r));
-        int entry = CHR_MAX;
-        for (uint64_t at = _mm512_mask_cmpeq_epi8_mask(near, m, _mm512_set1_epi8(char(least))); at; at &= at - 1)
-            entry = std::min<int>(entry, Order[b * BLOCK + __builtin_ctzll(at)]);
-        if (least < best || entry < index) {
-            best = least;
-            index = entry;
-        }
-    }
+    for (int v = 0; v < Bound(best); ++v)
+        for (unsigned at = AtSSE2(lb, v); at && v < Bound(best); at &= at - 1) BlockAVX512(q, __builtin_ctz(at), best, index);
     return index;
 }
 #endif
 
 struct Unit {
     void (*wide)(const int16_t*, int);  // 16 entries a block
-    int (*nearest8)(const uint8_t*);   // over the bytes, or -1
+    int (*nearest8)(const int16_t*);   // over the bytes, or -1
 };
 
 const Unit* UnitOf(Kernel k) {
@@ -417,16 +622,6 @@ const Unit* UnitOf(Kernel k) {
 
 const Unit* Chosen = nullptr;
 
-// -1 when no entry is nearer than 255.
-int NearestInBytes(const int16_t* data) {
-    uint8_t q[CHR_FEATURE_SIZE];
-    for (int k = 0; k < CHR_FEATURE_SIZE; ++k) {
-        if (!FitsByte(data[k])) return -1;
-        q[k] = uint8_t(data[k] + 128);
-    }
-    return Chosen->nearest8(q);
-}
-
 }  // namespace
 
 void TableChanged() { Stale = true; }
@@ -442,7 +637,7 @@ int TableNearest(const int16_t* data) {
     if (Count == 0) return -1;
     if (!Chosen) Chosen = UnitOf(KernelChosen());
     if (Fits8)
-        if (const int i = NearestInBytes(data); i >= 0) return i;
+        if (const int i = Chosen->nearest8(data); i >= 0) return i;
     Chosen->wide(data, (Count + LANES - 1) / LANES);
     uint16_t best = FAR;
     for (int i = 0; i < Count; ++i) best = std::min(best, Dist[i]);

@@ -480,6 +480,105 @@ TEST_F(Tables, SearchFindsThePlainLoopsEntryOnEveryVectorUnit) {
     }
 }
 
+// The blocks of 64 at their edges, and a table that shrinks: a table of
+// few characters, so that the blocks' ranges are narrow and whole blocks are
+// passed over, searched after a full table of far entries was searched.
+TEST_F(Tables, SearchHoldsAtTheBlocksEdgesAndAfterTheTableShrinks) {
+    const int sizes[] = {1, 2, 63, 64, 65, 127, 128, 129, 960, 1023, 1024};
+    for (Kernel unit : Units()) {
+        ASSERT_TRUE(TableUse(unit));
+        for (int size : sizes) {
+            MOJI_Reset();
+            for (int i = 0; i < CHR_MAX; ++i) {
+                Vec far = Random(3);
+                far[i % CHR_FEATURE_SIZE] = -100;
+                ASSERT_EQ(CharRegister(char('a' + i % 26), far.data()), 0);
+            }
+            const Vec zero{};
+            ASSERT_EQ(TableNearest(zero.data()), Nearest(zero.data()));
+            MOJI_Reset();
+            for (int i = 0; i < size; ++i) {
+                Vec v = Random(4);
+                v[0] = int16_t(i % 5 * 20);
+                ASSERT_EQ(CharRegister(char('A' + i % 5), v.data()), 0);
+            }
+            for (int q = 0; q < 40; ++q) {
+                Vec query = Random(4);
+                query[0] = int16_t(Rand(-10, 90));
+                if (q % 4 == 0) std::copy_n(CHR[Rand(0, CharCount - 1)]->features(), CHR_FEATURE_SIZE, query.begin());
+                ASSERT_EQ(TableNearest(query.data()), Nearest(query.data())) << size << " entries, unit " << KernelName(unit);
+            }
+        }
+    }
+}
+
+// Of two entries as near in different blocks, the one taught first wins
+// whichever block is read first: entry 0 ('b') sits in the block after 64
+// 'a's, which the search reads first when its range allows no less (their
+// least distances equal) and second when a second 'b' widens the range to
+// hold the drawing.
+TEST_F(Tables, EqualDistancesInOtherBlocksGoToTheEntryTaughtFirst) {
+    struct Case {
+        const char* what;
+        int16_t second;  // feature 0 of a second 'b', 0 for none
+    };
+    const Case cases[] = {{"the 'a's' block read first", 0}, {"the 'b's' block read first", -1}};
+    for (Kernel unit : Units()) {
+        ASSERT_TRUE(TableUse(unit));
+        for (const Case& c : cases) {
+            MOJI_Reset();
+            Vec b{}, a{};
+            b[0] = 1;
+            a[1] = 1;
+            ASSERT_EQ(CharRegister('b', b.data()), 0);
+            for (int i = 0; i < 64; ++i) ASSERT_EQ(CharRegister('a', a.data()), 0);
+            if (c.second) {
+                b[0] = c.second;
+                ASSERT_EQ(CharRegister('b', b.data()), 0);
+            }
+            const Vec zero{};
+            EXPECT_EQ(TableNearest(zero.data()), 0) << c.what << ", unit " << KernelName(unit);
+        }
+    }
+}
+
+// A drawing's value that does not fit in a byte leaves the byte search to
+// the wider one, in every place of the vector, the last two included; a
+// value taken for a byte would wrap (32767 + 128 is negative in 16 bits)
+// and pick the entries at the other end.
+TEST_F(Tables, ValuesBeyondABytePassToTheWiderSearch) {
+    const int places[] = {0, 7, 8, 15, 16, 23, 24, 25};
+    const int16_t values[] = {INT16_MIN, -32641, -129, -128, 127, 128, 32640, INT16_MAX};
+    for (Kernel unit : Units()) {
+        ASSERT_TRUE(TableUse(unit));
+        for (int k : places) {
+            MOJI_Reset();
+            for (int i = 0; i < 200; ++i) {
+                Vec v = Random(3);
+                v[k] = Rand(0, 1) ? -128 : 127;
+                ASSERT_EQ(CharRegister(char('!' + i % 94), v.data()), 0);
+            }
+            for (int16_t value : values)
+                for (int q = 0; q < 5; ++q) {
+                    Vec query = Random(3);
+                    query[k] = value;
+                    ASSERT_EQ(TableNearest(query.data()), Nearest(query.data()))
+                        << "feature " << k << " = " << value << ", unit " << KernelName(unit);
+                }
+        }
+        // Every entry 255 or more from the drawing in bytes.
+        MOJI_Reset();
+        for (int i = 0; i < 100; ++i) {
+            Vec v = Random(2);
+            for (int16_t& x : v) x = int16_t(x - 126);
+            ASSERT_EQ(CharRegister('x', v.data()), 0);
+        }
+        Vec query;
+        query.fill(127);
+        ASSERT_EQ(TableNearest(query.data()), Nearest(query.data())) << "unit " << KernelName(unit);
+    }
+}
+
 TEST_F(Tables, TableFollowsTeachingAndReset) {
     Vec a{}, b{};
     a[3] = 2;
