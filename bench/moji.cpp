@@ -8,6 +8,7 @@
 #include <new>
 #include <random>
 
+#include "inkbits.h"
 #include "moji.h"
 #include "mojidetail.h"
 #include "mouselib.h"
@@ -122,6 +123,30 @@ void BM_ImageToStrTenCharacters(benchmark::State& state) {
     ReportAllocations(state, before);
 }
 BENCHMARK(BM_ImageToStrTenCharacters);
+
+// The area's bits turned into columns, w by h from a reading of a T: in
+// 8 by 8 blocks where the processor has GFNI and VBMI, and bit by bit.
+void Transpose(benchmark::State& state, bool plain) {
+    Machine();
+    SmallT(130, 100);
+    const int w = int(state.range(0)), h = int(state.range(1));
+    InkBits in, out;
+    if (!ReadInkBits(100, 100, 100 + w - 1, 100 + h - 1, INK, in)) state.SkipWithError("no reading");
+    InkBitsTransposePlain(plain);
+    state.SetLabel(InkBitsTransposeInBlocks() ? "blocks" : "bit by bit");
+    const long before = allocations;
+    for (auto _ : state) {
+        TransposeInkBits(in, out);
+        benchmark::DoNotOptimize(out.bits);
+        benchmark::ClobberMemory();
+    }
+    ReportAllocations(state, before);
+    InkBitsTransposePlain(false);
+}
+void BM_TransposeInkBits(benchmark::State& state) { Transpose(state, false); }
+void BM_TransposeInkBitsPlain(benchmark::State& state) { Transpose(state, true); }
+BENCHMARK(BM_TransposeInkBits)->Args({101, 101})->Args({128, 128})->Args({64, 64})->Args({40, 101})->Args({1, 1});
+BENCHMARK(BM_TransposeInkBitsPlain)->Args({101, 101})->Args({128, 128})->Args({64, 64})->Args({40, 101})->Args({1, 1});
 
 }  // namespace
 

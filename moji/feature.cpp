@@ -157,13 +157,36 @@ struct Quarter {
     }
 };
 
-template <class Ink>
-void Features(const Ink& ink, const Quarter& q, int TopY, int BottomY, int16_t* data) {
-    const int16_t *px = q.px, *py = q.py;
+void Probes(const ScreenInk& ink, const int16_t* px, const int16_t* py, int16_t* data) {
     for (int i = 0; i < 20; ++i) {
         const Probe& p = PROBES[i];
         data[i] = Sat16(Runs(ink, px[p.x1], py[p.y1], px[p.x2], py[p.y2]));
     }
+}
+
+// All at once where the vector unit walks them side by side.
+void Probes(const InkBits& ink, const int16_t* px, const int16_t* py, int16_t* data) {
+    if (!InkRunsTogether()) {
+        for (int i = 0; i < 20; ++i) {
+            const Probe& p = PROBES[i];
+            data[i] = Sat16(Runs(ink, px[p.x1], py[p.y1], px[p.x2], py[p.y2]));
+        }
+        return;
+    }
+    InkSegment segs[20];
+    for (int i = 0; i < 20; ++i) {
+        const Probe& p = PROBES[i];
+        segs[i] = {px[p.x1], py[p.y1], px[p.x2], py[p.y2]};
+    }
+    int runs[20];
+    InkRunsMany(ink, segs, 20, runs);
+    for (int i = 0; i < 20; ++i) data[i] = Sat16(runs[i]);
+}
+
+template <class Ink>
+void Features(const Ink& ink, const Quarter& q, int TopY, int BottomY, int16_t* data) {
+    const int16_t *px = q.px, *py = q.py;
+    Probes(ink, px, py, data);
     const int width = px[4] - px[0];
     data[20] = width > 0 ? Sat16(long(py[4] - py[0]) * 4 / width) : 0;
     data[21] = Quarters(py[4] - py[0], BottomY - TopY);

@@ -340,6 +340,20 @@ struct Steps {
     int sign, a, steps, stride;
 };
 
+// The walk of the segment (sx, sy)-(ex, ey), whose pixels the bits cover:
+// false for one along a row of no width, which meets nothing.
+bool StepsOf(const InkBits& ink, int sx, int sy, int ex, int ey, Steps& s) {
+    const bool steep = std::abs(ey - sy) > std::abs(ex - sx);
+    if (!steep && sx == ex) return false;
+    if (steep ? sy > ey : sx > ex) {
+        std::swap(sx, ex);
+        std::swap(sy, ey);
+    }
+    const int span = steep ? ex - sx : ey - sy;
+    s = {sx - ink.x0, sy - ink.y0, steep, span < 0 ? -1 : 1, std::abs(span), steep ? ey - sy : ex - sx, ink.stride};
+    return true;
+}
+
 // One pixel a step, the quotient carried with its remainder.
 int RunsPlain(const uint64_t* bits, const Steps& s) {
     const int row = 64 * s.stride;
@@ -484,6 +498,168 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
         straight = _mm512_add_epi64(straight, stepAlong);
     }
     return runs.total();
+}
+
+// Steep segments eight a vector. A steep segment meets one pixel a row, so
+// up to 24 of them walk together down the rows they span: byte r * 8 + p
+// of a vector is probe p at the r-th of eight rows, whose word is the r-th
+// of the vector of rows, and vpshufbitqmb picks each byte's bit out of its
+// row's word by the column the byte holds. All the vectors share the rows'
+// words and one loop, whose end is the one branch the walk leaves
+// unforeseen. Each byte carries its probe's column and the quotient's
+// remainder from eight rows before, in byte lanes, which is why the rows
+// are bounded (GROUP_SPAN): the remainders stay below 256, a byte counts a
+// place in the walk without wrapping, and no lane's count of starts nears
+// 256.
+constexpr int GROUP_SPAN = 240;
+// The shallow segments worth turning the area for: fewer walk alone
+// sooner than the turn is made.
+constexpr int TURN_FOR = 3;
+
+// The steep segments walked together, as bytes: probe p of vector g is
+// byte 8 * g + p, whose segment is which's byte. Lanes no segment fills
+// walk nothing anyone reads.
+struct SteepSet {
+    static constexpr int MOST = 24;
+    __m256i col, row, a, steps, sign, which;
+    int n, first, last;  // rows
+};
+
+// Qword g of v in every qword.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i EachProbe(__m256i v, int g) {
+    return _mm512_permutexvar_epi64(_mm512_set1_epi64(g), _mm512_castsi256_si512(v));
+}
+
+// a * k over steps as quotient and remainder, from those of a * k / 2: the
+// sum of two remainders passes steps at most once, and the byte lanes wrap
+// only on the way to a remainder below steps.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void Twice(__m512i steps, __m512i& r, __m512i& q) {
+    const __mmask64 carry = _mm512_cmpge_epu8_mask(r, _mm512_sub_epi8(steps, r));
+    r = _mm512_mask_sub_epi8(_mm512_add_epi8(r, r), carry, _mm512_add_epi8(r, r), steps);
+    q = _mm512_mask_add_epi8(_mm512_add_epi8(q, q), carry, _mm512_add_epi8(q, q), _mm512_set1_epi8(1));
+}
+
+// -q in the lanes of neg.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i Signed(__mmask64 neg, __m512i q) {
+    return _mm512_mask_sub_epi8(q, neg, _mm512_setzero_si512(), q);
+}
+
+// Eight probes' lanes. Rows before a probe's first or after its last are
+// not live for it: its lanes there read nothing and stand still, so that
+// each lane starts from the state of its first live row, t below 8, which
+// the set-up reaches by moving lanes on 1, 2 and 4 steps.
+struct Lanes {
+    __m512i steps, sign, r8, over8, sq8;  // over8: steps - r8
+    __m512i t;                            // the place in the walk, wrapping below 0
+    __m512i at, rem;                      // the column and the quotient's remainder
+    __m512i starts;
+    __mmask64 ahead;  // the last eight rows' pixels
+
+    // Moves the lanes of `move` on by k steps (a * k = q * steps + r): the
+    // column by the quotient, signed, and one more when the remainder
+    // passes steps.
+    __attribute__((target("avx512f,avx512bw"), always_inline)) void on(__mmask64 move, __m512i r, __m512i over, __m512i sq) {
+        const __mmask64 carry = _mm512_mask_cmpge_epu8_mask(move, rem, over);
+        rem = _mm512_mask_add_epi8(rem, move, rem, r);
+        rem = _mm512_mask_sub_epi8(rem, carry, rem, steps);
+        at = _mm512_mask_add_epi8(at, move, at, sq);
+        at = _mm512_mask_add_epi8(at, carry, at, sign);
+    }
+
+    __attribute__((target("avx512f,avx512bw"), always_inline)) void start(const SteepSet& set, int g, int base) {
+        const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi8(1);
+        starts = zero;
+        ahead = 0;
+        steps = EachProbe(set.steps, g);
+        sign = EachProbe(set.sign, g);
+        const __m512i a = EachProbe(set.a, g);
+        const __mmask64 neg = _mm512_cmpeq_epi8_mask(sign, _mm512_set1_epi8(-1));
+        // a = steps (a slope of one) leaves r = steps, which always
+        // carries: a remainder stays below steps all the same.
+        const __m512i r1 = a, q1 = zero;
+        __m512i r2 = r1, q2 = q1;
+        Twice(steps, r2, q2);
+        __m512i r4 = r2, q4 = q2;
+        Twice(steps, r4, q4);
+        __m512i q = q4;
+        r8 = r4;
+        Twice(steps, r8, q);
+        over8 = _mm512_sub_epi8(steps, r8);
+        sq8 = Signed(neg, q);
+        const __m512i row = _mm512_set_epi64(0x0707070707070707, 0x0606060606060606, 0x0505050505050505, 0x0404040404040404,
+                                             0x0303030303030303, 0x0202020202020202, 0x0101010101010101, 0);
+        t = _mm512_sub_epi8(_mm512_add_epi8(row, _mm512_set1_epi8(char(base))), EachProbe(set.row, g));
+        const __m512i first = _mm512_and_si512(t, _mm512_set1_epi8(7));
+        at = EachProbe(set.col, g);
+        rem = zero;
+        on(_mm512_test_epi8_mask(first, one), r1, _mm512_sub_epi8(steps, r1), Signed(neg, q1));
+        on(_mm512_test_epi8_mask(first, _mm512_set1_epi8(2)), r2, _mm512_sub_epi8(steps, r2), Signed(neg, q2));
+        on(_mm512_test_epi8_mask(first, _mm512_set1_epi8(4)), r4, _mm512_sub_epi8(steps, r4), Signed(neg, q4));
+    }
+
+    __attribute__((target("avx512f,avx512bw"), always_inline)) __mmask64 live() const { return _mm512_cmple_epu8_mask(t, steps); }
+
+    // The eight rows' pixels of the live lanes taken, and every lane moved
+    // eight rows on.
+    __attribute__((target("avx512f,avx512bw"), always_inline)) void take(__mmask64 live, __mmask64 ink) {
+        const __mmask64 before = _kor_mask64(_kshiftli_mask64(ink, 8), _kshiftri_mask64(ahead, 56));
+        starts = _mm512_mask_add_epi8(starts, _kandn_mask64(before, ink), starts, _mm512_set1_epi8(1));
+        ahead = ink;
+        on(live, r8, over8, sq8);
+        t = _mm512_add_epi8(t, _mm512_set1_epi8(8));
+    }
+
+    // Each probe's starts over its eight rows' lanes: fewer than 32 a lane.
+    __attribute__((target("avx512f,avx512bw"), always_inline)) uint64_t runs() const {
+        const __m256i s4 = _mm256_add_epi8(_mm512_castsi512_si256(starts), _mm512_extracti64x4_epi64(starts, 1));
+        const __m128i s2 = _mm_add_epi8(_mm256_castsi256_si128(s4), _mm256_extracti128_si256(s4, 1));
+        return uint64_t(_mm_cvtsi128_si64(_mm_add_epi8(s2, _mm_unpackhi_epi64(s2, s2))));
+    }
+};
+
+// The pixels of the live lanes at eight rows from `from`, each byte's bit
+// from its row's word 0 or 1 by its column.
+template <int STRIDE>
+__attribute__((target("avx512f,avx512bw,avx512bitalg"), always_inline)) inline __mmask64 Ink8(__m512i word0, __m512i word1,
+                                                                                              __mmask64 live, __m512i at) {
+    if constexpr (STRIDE == 1) {
+        (void)word1;
+        return _mm512_mask_bitshuffle_epi64_mask(live, word0, at);
+    } else {
+        const __m512i second = _mm512_set1_epi8(64);
+        const __mmask64 in0 = _mm512_mask_testn_epi8_mask(live, at, second), in1 = _mm512_mask_test_epi8_mask(live, at, second);
+        return _kor_mask64(_mm512_mask_bitshuffle_epi64_mask(in0, word0, at), _mm512_mask_bitshuffle_epi64_mask(in1, word1, at));
+    }
+}
+
+// The set's segments walked over all the rows any of them spans, in rows
+// of STRIDE words, G vectors of them; their runs into runs[which].
+template <int STRIDE, int G>
+__attribute__((target("avx512f,avx512bw,avx512bitalg,popcnt"))) void SteepSetAVX512(const uint64_t* bits, const SteepSet& set, int* runs) {
+    const int base = set.first;
+    Lanes lanes[G];
+    for (int g = 0; g < G; ++g) lanes[g].start(set, g, base);
+    for (int y = base; y <= set.last; y += 8) {
+        const uint64_t* from = bits + y * STRIDE;
+        __m512i word0, word1;
+        if constexpr (STRIDE == 1) {
+            word0 = word1 = _mm512_loadu_si512(from);
+        } else {
+            const __m512i lo = _mm512_loadu_si512(from), hi = _mm512_loadu_si512(from + 8);
+            word0 = _mm512_permutex2var_epi64(lo, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), hi);
+            word1 = _mm512_permutex2var_epi64(lo, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), hi);
+        }
+        for (Lanes& l : lanes) {
+            const __mmask64 live = l.live();
+            l.take(live, Ink8<STRIDE>(word0, word1, live, l.at));
+        }
+    }
+    alignas(32) uint8_t which[32];
+    _mm256_store_si256((__m256i*)which, set.which);
+    for (int g = 0; g < G; ++g) {
+        const uint64_t sum = lanes[g].runs();
+        for (int p = 8 * g; p < std::min(set.n, 8 * g + 8); ++p) runs[which[p]] = int((sum >> (8 * (p & 7))) & 0xFF);
+    }
 }
 #endif
 
@@ -819,22 +995,326 @@ __attribute__((target("popcnt"))) int RowRunsPopcnt(const uint64_t* row, int lo,
 #endif
 int RowRunsPlain(const uint64_t* row, int lo, int hi) { return RowRunsWith<CountBits>(row, lo, hi); }
 
+template <int (*RUNS)(const uint64_t*, const Steps&), int (*ROW)(const uint64_t*, int, int)>
+int OneRuns(const InkBits& ink, const InkSegment& g) {
+    if (g.sy == g.ey) return g.sx == g.ex ? 0 : ROW(ink.row(g.sy), std::min(g.sx, g.ex) - ink.x0, std::max(g.sx, g.ex) - ink.x0);
+    Steps s;
+    return StepsOf(ink, g.sx, g.sy, g.ex, g.ey, s) ? RUNS(ink.bits, s) : 0;
+}
+
+// Each segment alone on the unit's walks.
+template <int (*RUNS)(const uint64_t*, const Steps&), int (*ROW)(const uint64_t*, int, int)>
+void ManyEach(const InkBits& ink, const InkSegment* segs, int n, int* runs) {
+    for (int i = 0; i < n; ++i) runs[i] = OneRuns<RUNS, ROW>(ink, segs[i]);
+}
+
+#ifdef INK_BITS_X86
+// vpshufbitqmb came after the first AVX-512 processors (Skylake-X has none),
+// which walk each segment alone.
+bool CanGroup() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bitalg") && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512bw");
+}
+bool GroupWalks = CanGroup();
+
+// Sixteen segments' coordinates from segs, one vector each; none past
+// the n there are.
+struct Coords {
+    __m512i sx, sy, ex, ey;
+};
+// Segments 4k to 4k + 3's coordinates of the n at segs; none past them,
+// whose place is never so much as formed.
+__attribute__((target("avx512f"), always_inline)) inline __m512i FourSegments(const InkSegment* segs, int k, int n) {
+    const int left = std::clamp(n - 4 * k, 0, 4);
+    return _mm512_maskz_loadu_epi32(__mmask16((1u << (4 * left)) - 1), &segs[std::clamp(4 * k, 0, std::max(n, 0))]);
+}
+__attribute__((target("avx512f"), always_inline)) inline Coords CoordsOf(const InkSegment* segs, int n) {
+    static_assert(sizeof(InkSegment) == 16);
+    const __m512i v0 = FourSegments(segs, 0, n), v1 = FourSegments(segs, 1, n), v2 = FourSegments(segs, 2, n),
+                  v3 = FourSegments(segs, 3, n);
+    // Segments 0-7's firsts and seconds (sx, ex), then thirds and fourths.
+    const __m512i odd = _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 2, 6, 10, 14, 18, 22, 26, 30);
+    const __m512i even = _mm512_add_epi32(odd, _mm512_set1_epi32(1));
+    const __m512i x01 = _mm512_permutex2var_epi32(v0, odd, v1), x23 = _mm512_permutex2var_epi32(v2, odd, v3);
+    const __m512i y01 = _mm512_permutex2var_epi32(v0, even, v1), y23 = _mm512_permutex2var_epi32(v2, even, v3);
+    const __m512i low = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11), high = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
+    return {_mm512_permutex2var_epi64(x01, low, x23), _mm512_permutex2var_epi64(y01, low, y23),
+            _mm512_permutex2var_epi64(x01, high, x23), _mm512_permutex2var_epi64(y01, high, y23)};
+}
+
+// Sixteen segments' walks down the rows in dword lanes, as StepsOf makes
+// those that are steep; steep marks them. A shallow segment's walk is the
+// steep one of the bits turned, with x and y swapped, where a slope of one
+// is walked down the rows too.
+struct Walks16 {
+    __m512i col, row, a, steps, sign;
+    __mmask16 steep, slanted;  // slanted: not along a row
+};
+__attribute__((target("avx512f"), always_inline)) inline Walks16 WalksOf(const Coords& c, __m512i x0, __m512i y0, __mmask16 valid) {
+    const __m512i dx = _mm512_sub_epi32(c.ex, c.sx), dy = _mm512_sub_epi32(c.ey, c.sy);
+    const __m512i adx = _mm512_abs_epi32(dx), ady = _mm512_abs_epi32(dy), zero = _mm512_setzero_si512();
+    const __mmask16 up = _mm512_cmplt_epi32_mask(dy, zero);  // walked from the end
+    const __m512i span = _mm512_mask_sub_epi32(dx, up, zero, dx);
+    Walks16 w;
+    w.col = _mm512_sub_epi32(_mm512_mask_mov_epi32(c.sx, up, c.ex), x0);
+    w.row = _mm512_sub_epi32(_mm512_mask_mov_epi32(c.sy, up, c.ey), y0);
+    w.a = adx;
+    w.steps = ady;
+    w.sign = _mm512_mask_mov_epi32(_mm512_set1_epi32(1), _mm512_cmplt_epi32_mask(span, zero), _mm512_set1_epi32(-1));
+    w.steep = _mm512_mask_cmpgt_epi32_mask(valid, ady, adx);
+    w.slanted = _mm512_mask_cmpneq_epi32_mask(valid, dy, zero);
+    return w;
+}
+
+// Two sixteens' bytes one after the other, those of `keep` moved to the
+// front.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2"), always_inline)) inline __m256i Kept(__m512i lo, __m512i hi, __mmask32 keep) {
+    const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm512_cvtepi32_epi8(lo)), _mm512_cvtepi32_epi8(hi), 1);
+    return _mm256_maskz_compress_epi8(keep, both);
+}
+
+// The segments of `keep` among two sixteens walked together down the rows
+// of `ink`.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,avx512bitalg,popcnt"))) void WalkSet(const InkBits& ink, const Walks16& lo,
+                                                                                                  const Walks16& hi, __mmask32 keep,
+                                                                                                  int from, int* runs) {
+    const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    SteepSet set;
+    set.col = Kept(lo.col, hi.col, keep);
+    set.row = Kept(lo.row, hi.row, keep);
+    set.a = Kept(lo.a, hi.a, keep);
+    set.steps = Kept(lo.steps, hi.steps, keep);
+    set.sign = Kept(lo.sign, hi.sign, keep);
+    set.which = Kept(_mm512_add_epi32(iota, _mm512_set1_epi32(from)), _mm512_add_epi32(iota, _mm512_set1_epi32(from + 16)), keep);
+    set.n = int(_mm_popcnt_u32(keep));
+    const __mmask16 inLo = __mmask16(keep), inHi = __mmask16(keep >> 16);
+    set.first = std::min(_mm512_mask_reduce_min_epi32(inLo, lo.row), _mm512_mask_reduce_min_epi32(inHi, hi.row));
+    set.last = std::max(_mm512_mask_reduce_max_epi32(inLo, _mm512_add_epi32(lo.row, lo.steps)),
+                        _mm512_mask_reduce_max_epi32(inHi, _mm512_add_epi32(hi.row, hi.steps)));
+    using Walk = void (*)(const uint64_t*, const SteepSet&, int*);
+    static constexpr Walk WALKS[2][3] = {{SteepSetAVX512<1, 1>, SteepSetAVX512<1, 2>, SteepSetAVX512<1, 3>},
+                                         {SteepSetAVX512<2, 1>, SteepSetAVX512<2, 2>, SteepSetAVX512<2, 3>}};
+    WALKS[ink.stride - 1][(set.n + 7) / 8 - 1](ink.bits, set, runs);
+}
+
+// The steep segments together, up to SteepSet::MOST of them at a time, set
+// up side by side as they are walked; the shallow ones the same way down
+// the columns of the bits turned, which meet them one pixel a column, where
+// the turn is worth its time; the rest alone.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,avx512bitalg,popcnt"))) void ManyAVX512(const InkBits& ink,
+                                                                                                      const InkSegment* segs, int n,
+                                                                                                      int* runs) {
+    if (!GroupWalks || ink.stride > 2 || ink.y1 - ink.y0 >= GROUP_SPAN) return ManyEach<RunsAVX512, RowRunsPopcnt>(ink, segs, n, runs);
+    const __m512i x0 = _mm512_set1_epi32(ink.x0), y0 = _mm512_set1_epi32(ink.y0);
+    // Columns of up to two words (areas up to 128 high) turn into rows the
+    // walks take.
+    const bool turns = ink.y1 - ink.y0 < 128;
+    InkBits turned;
+    bool isTurned = false;
+    for (int from = 0; from < n; from += SteepSet::MOST) {
+        const int m = std::min(SteepSet::MOST, n - from);
+        const __mmask16 inLo = __mmask16((1u << std::min(m, 16)) - 1), inHi = __mmask16((1u << std::max(m - 16, 0)) - 1);
+        const Coords cLo = CoordsOf(segs + from, m), cHi = CoordsOf(segs + std::min(from + 16, n), m - 16);
+        const Walks16 lo = WalksOf(cLo, x0, y0, inLo), hi = WalksOf(cHi, x0, y0, inHi);
+        const __mmask32 steep = _mm512_kunpackw(hi.steep, lo.steep);
+        __mmask32 across = _mm512_kunpackw(hi.slanted, lo.slanted) & ~steep;
+        if (!turns || int(_mm_popcnt_u32(across)) < TURN_FOR) across = 0;
+        if (across && !isTurned) isTurned = TransposeInkBits(ink, turned);
+        if (!isTurned) across = 0;
+        for (uint32_t rest = ~uint32_t(steep | across) & ((uint32_t(1) << m) - 1); rest; rest &= rest - 1) {
+            const int i = from + std::countr_zero(rest);
+            runs[i] = OneRuns<RunsAVX512, RowRunsPopcnt>(ink, segs[i]);
+        }
+        if (steep) WalkSet(ink, lo, hi, steep, from, runs);
+        if (across) {
+            const __m512i tx0 = _mm512_set1_epi32(turned.x0), ty0 = _mm512_set1_epi32(turned.y0);
+            const Walks16 tLo = WalksOf({cLo.sy, cLo.sx, cLo.ey, cLo.ex}, tx0, ty0, inLo);
+            const Walks16 tHi = WalksOf({cHi.sy, cHi.sx, cHi.ey, cHi.ex}, tx0, ty0, inHi);
+            WalkSet(turned, tLo, tHi, across, from, runs);
+        }
+    }
+}
+#endif
+
+// ---- the bits turned, rows into columns ------------------------------------------
+
+// Each Turn* sets out's rows (x) of bits (y) from the h rows of w bits at
+// in, rows inStride words apart there and outStride here, and zeroes the 16
+// words after the last row. Bits outside the rectangle are never taken.
+using Turn = void (*)(const uint64_t* in, int inStride, int w, int h, int outStride, uint64_t* out);
+
+void TurnPlain(const uint64_t* in, int inStride, int w, int h, int outStride, uint64_t* out) {
+    std::memset(out, 0, sizeof(uint64_t) * (std::size_t(w) * std::size_t(outStride) + 16));
+    for (int y = 0; y < h; ++y) {
+        const uint64_t* row = in + std::ptrdiff_t(y) * inStride;
+        const uint64_t bit = uint64_t(1) << (y & 63);
+        for (int w0 = 0; w0 < w; w0 += 64) {
+            uint64_t v = row[w0 >> 6];
+            if (w - w0 < 64) v &= (uint64_t(1) << (w - w0)) - 1;
+            for (; v; v &= v - 1) out[std::ptrdiff_t(w0 + std::countr_zero(v)) * outStride + (y >> 6)] |= bit;
+        }
+    }
+}
+
+#ifdef INK_BITS_X86
+// Areas up to 128 by 128 in 8 by 8 blocks of bits, a block a qword whose
+// bytes are its rows: GF2P8AFFINEQB with the block as its matrix and the
+// eight single bits as its data gives byte j bit i of the result as bit j of
+// the block's row 7 - i, so a block gathered with its rows upside down comes
+// out turned (byte j the block's column j, bit i its row i). Around that,
+// bytes and qwords are only moved: the 8 rows of a band into its blocks
+// (VPERMT2B), the band's blocks into the column of blocks each 8 columns
+// turn into (an 8 by 8 transpose of qwords), and those bytes into rows of
+// the result (VPERMT2B again).
+struct TurnIndex {
+    uint8_t rows2[2][64];   // a band in rows of two words: the blocks of word xq
+    uint8_t rows1[64];      // in rows of one word
+    int64_t pairs[2][8];    // the qword transpose's second step
+    int64_t quads[2][8];    // its third
+    uint8_t out2[2][64];    // 4 rows of two words from the blocks of both halves
+    uint8_t out1[64];       // 8 rows of one word
+    constexpr TurnIndex() : rows2(), rows1(), pairs(), quads(), out2(), out1() {
+        for (int c = 0; c < 8; ++c)
+            for (int b = 0; b < 8; ++b) {
+                const int r = 7 - b;  // the block's rows upside down
+                for (int xq = 0; xq < 2; ++xq) rows2[xq][8 * c + b] = uint8_t(r / 4 * 64 + r % 4 * 16 + 8 * xq + c);
+                rows1[8 * c + b] = uint8_t(8 * r + c);
+            }
+        for (int hi = 0; hi < 2; ++hi)
+            for (int p = 0; p < 8; ++p) {
+                const int k0 = p & 1, k1 = p >> 1 & 1, k2 = p >> 2;
+                pairs[hi][p] = 8 * k1 + 4 * k2 + 2 * hi + k0;
+                quads[hi][p] = 8 * k2 + 4 * hi + 2 * k1 + k0;
+            }
+        for (int j2 = 0; j2 < 2; ++j2)
+            for (int l = 0; l < 4; ++l)
+                for (int yq = 0; yq < 2; ++yq)
+                    for (int k = 0; k < 8; ++k) out2[j2][16 * l + 8 * yq + k] = uint8_t(64 * yq + 8 * k + 4 * j2 + l);
+        for (int j = 0; j < 8; ++j)
+            for (int k = 0; k < 8; ++k) out1[8 * j + k] = uint8_t(8 * k + j);
+    }
+};
+constexpr TurnIndex TURN;
+
+#define TURN_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,gfni")))
+
+// The blocks of word xq of the band of 8 rows from row r0, turned; rows from
+// h on are read as 0 (and not read).
+template <int IN>
+TURN_TARGET __attribute__((always_inline)) inline __m512i TurnedBand(const uint64_t* in, int r0, int h, __m512i rows) {
+    const int left = h - r0;
+    if (left <= 0) return _mm512_setzero_si512();
+    // The first qwords of 8 or 16 that are rows above h.
+    const unsigned n = unsigned(std::min(left, 8) * IN);
+    __m512i blocks;
+    if (left >= 8) {
+        blocks = IN == 2 ? _mm512_permutex2var_epi8(_mm512_loadu_si512(in + 2 * r0), rows, _mm512_loadu_si512(in + 2 * r0 + 8))
+                         : _mm512_permutexvar_epi8(rows, _mm512_loadu_si512(in + r0));
+    } else if (IN == 2) {
+        const __m512i a = _mm512_maskz_loadu_epi64(__mmask8(0xFFu >> (8 - std::min(n, 8u))), in + 2 * r0);
+        const __m512i b = _mm512_maskz_loadu_epi64(__mmask8(0xFFu >> (16 - std::max(n, 8u))), in + 2 * r0 + 8);
+        blocks = _mm512_permutex2var_epi8(a, rows, b);
+    } else {
+        blocks = _mm512_permutexvar_epi8(rows, _mm512_maskz_loadu_epi64(__mmask8(0xFFu >> (8 - n)), in + r0));
+    }
+    return _mm512_gf2p8affine_epi64_epi8(_mm512_set1_epi64(int64_t(0x8040201008040201)), blocks, 0);
+}
+
+// The 64 rows from 64 * yq, word xq, two steps into the transpose of their
+// blocks: t[k] holds band k's blocks of columns 8c..8c+7 at qword c, and
+// Column() finishes the transpose for one c, from q, when it is wanted.
+template <int IN>
+TURN_TARGET __attribute__((always_inline)) inline void TurnedQuarter(const uint64_t* in, int yq, int h, __m512i rows,
+                                                                     __m512i* q) {
+    __m512i t[8], p[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) t[k] = TurnedBand<IN>(in, 64 * yq + 8 * k, h, rows);
+#pragma GCC unroll 4
+    for (int k = 0; k < 8; k += 2) {
+        p[k] = _mm512_unpacklo_epi64(t[k], t[k + 1]);
+        p[k + 1] = _mm512_unpackhi_epi64(t[k], t[k + 1]);
+    }
+    const __m512i pairs0 = _mm512_loadu_si512(TURN.pairs[0]), pairs1 = _mm512_loadu_si512(TURN.pairs[1]);
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        const int k2 = i >> 1, c0 = i & 1;
+        q[4 * k2 + c0] = _mm512_permutex2var_epi64(p[4 * k2 + c0], pairs0, p[4 * k2 + 2 + c0]);
+        q[4 * k2 + 2 + c0] = _mm512_permutex2var_epi64(p[4 * k2 + c0], pairs1, p[4 * k2 + 2 + c0]);
+    }
+}
+
+// Blocks (k, c) of the quarter for k = 0..7, at qword k.
+TURN_TARGET __attribute__((always_inline)) inline __m512i Column(const __m512i* q, int c) {
+    return _mm512_permutex2var_epi64(q[c & 3], _mm512_loadu_si512(TURN.quads[c >> 2]), q[4 + (c & 3)]);
+}
+
+// Columns 64 * xq on of the area, into the rows of the result they become.
+template <int IN, int OUT>
+TURN_TARGET __attribute__((always_inline)) inline void TurnedHalf(const uint64_t* in, int xq, int w, int h, uint64_t* out) {
+    const __m512i rows = _mm512_loadu_si512(IN == 2 ? TURN.rows2[xq] : TURN.rows1);
+    __m512i top[8], bottom[8];
+    TurnedQuarter<IN>(in, 0, h, rows, top);
+    if (OUT == 2) {
+        TurnedQuarter<IN>(in, 1, h, rows, bottom);
+        const __m512i out0 = _mm512_loadu_si512(TURN.out2[0]), out1 = _mm512_loadu_si512(TURN.out2[1]);
+#pragma GCC unroll 8
+        for (int c = 0; c < 8; ++c) {
+            const int x = 64 * xq + 8 * c;
+            if (x >= w) break;
+            const __m512i a = Column(top, c), b = Column(bottom, c);
+            _mm512_storeu_si512(out + 2 * x, _mm512_permutex2var_epi8(a, out0, b));
+            _mm512_storeu_si512(out + 2 * x + 8, _mm512_permutex2var_epi8(a, out1, b));
+        }
+    } else {
+        const __m512i out1 = _mm512_loadu_si512(TURN.out1);
+#pragma GCC unroll 8
+        for (int c = 0; c < 8; ++c) {
+            const int x = 64 * xq + 8 * c;
+            if (x >= w) break;
+            _mm512_storeu_si512(out + x, _mm512_permutexvar_epi8(out1, Column(top, c)));
+        }
+    }
+}
+
+template <int IN, int OUT>
+TURN_TARGET void TurnAVX512(const uint64_t* in, int w, int h, uint64_t* out) {
+    TurnedHalf<IN, OUT>(in, 0, w, h, out);
+    if (w > 64) TurnedHalf<IN, OUT>(in, 1, w, h, out);
+    // Rows past the last were written from bits past the rectangle.
+    _mm512_storeu_si512(out + OUT * w, _mm512_setzero_si512());
+    _mm512_storeu_si512(out + OUT * w + 8, _mm512_setzero_si512());
+}
+
+TURN_TARGET void TurnGFNI(const uint64_t* in, int inStride, int w, int h, int outStride, uint64_t* out) {
+    if (w > 128 || h > 128 || inStride > 2) return TurnPlain(in, inStride, w, h, outStride, out);
+    if (inStride == 2) return outStride == 2 ? TurnAVX512<2, 2>(in, w, h, out) : TurnAVX512<2, 1>(in, w, h, out);
+    return outStride == 2 ? TurnAVX512<1, 2>(in, w, h, out) : TurnAVX512<1, 1>(in, w, h, out);
+}
+
+Turn TurnOnAVX512() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("gfni") && __builtin_cpu_supports("avx512vbmi") ? TurnGFNI : TurnPlain;
+}
+#endif
+
 struct Unit {
     void (*rows)(Rect&);
     int (*runs)(const uint64_t*, const Steps&);
     int (*rowRuns)(const uint64_t*, int, int);
+    Turn turn;
+    void (*many)(const InkBits&, const InkSegment*, int, int*);
 };
 
 const Unit* UnitOf(Kernel k) {
     if (!KernelAvailable(k)) return nullptr;
-    static const Unit PLAIN{RowsPlain, RunsPlain, RowRunsPlain};
+    static const Unit PLAIN{RowsPlain, RunsPlain, RowRunsPlain, TurnPlain, ManyEach<RunsPlain, RowRunsPlain>};
 #ifdef INK_BITS_X86
-    static const Unit SSE2{RowsSSE2, RunsSSE2, RowRunsPlain};
-    static const Unit AVX2{RowsAVX2, RunsAVX2, RowRunsPopcnt};
-    static const Unit AVX512{RowsAVX512, RunsAVX512, RowRunsPopcnt};
+    static const Unit SSE2{RowsSSE2, RunsSSE2, RowRunsPlain, TurnPlain, ManyEach<RunsSSE2, RowRunsPlain>};
+    static const Unit AVX2{RowsAVX2, RunsAVX2, RowRunsPopcnt, TurnPlain, ManyEach<RunsAVX2, RowRunsPopcnt>};
+    static const Unit AVX512{RowsAVX512, RunsAVX512, RowRunsPopcnt, TurnOnAVX512(), ManyAVX512};
 #endif
 #ifdef INK_BITS_WASM
-    static const Unit SIMD128{RowsSIMD128, RunsPlain, RowRunsPlain};
+    static const Unit SIMD128{RowsSIMD128, RunsPlain, RowRunsPlain, TurnPlain, ManyEach<RunsPlain, RowRunsPlain>};
 #endif
     switch (k) {
     case Kernel::plain: return &PLAIN;
@@ -879,6 +1359,10 @@ bool InMemory(int x0, int y0, int x1, int y1, int ink) {
 }
 
 alignas(64) uint64_t Columns[MAX_WORDS];
+
+// The last transpose's rows, with 16 words to spare as in Store.
+alignas(64) uint64_t Turned[INK_BITS_MAX_SIDE * MAX_WORDS + 16];
+bool TurnPlainOnly = false;
 
 // Reads the rectangle into out (rows `words` apart), and its ink's rows
 // and columns into seen.
@@ -932,6 +1416,21 @@ bool ReadInkBits(int x0, int y0, int x1, int y1, int ink, InkBits& out) {
 
 int InkRowRuns(const uint64_t* row, int lo, int hi) { return The().rowRuns(row, lo, hi); }
 
+bool TransposeInkBits(const InkBits& in, InkBits& out) {
+    const long w = long(in.x1) - in.x0 + 1, h = long(in.y1) - in.y0 + 1;
+    if (w < 1 || h < 1 || w > INK_BITS_MAX_SIDE || h > INK_BITS_MAX_SIDE || in.stride < (w + 63) / 64) return false;
+    // Turned in place, the rows written first would be read again.
+    if (in.bits >= Turned && in.bits < Turned + sizeof Turned / sizeof Turned[0]) return false;
+    const int stride = int(h + 63) / 64;
+    (TurnPlainOnly ? TurnPlain : The().turn)(in.bits, in.stride, int(w), int(h), stride, Turned);
+    out = {in.y0, in.x0, in.y1, in.x1, stride, Turned};
+    return true;
+}
+
+void InkBitsTransposePlain(bool plain) { TurnPlainOnly = plain; }
+
+bool InkBitsTransposeInBlocks() { return !TurnPlainOnly && The().turn != TurnPlain; }
+
 int InkRuns(const InkBits& ink, int sx, int sy, int ex, int ey) {
     const bool steep = std::abs(ey - sy) > std::abs(ex - sx);
     if (!steep && sx == ex) return 0;
@@ -942,4 +1441,24 @@ int InkRuns(const InkBits& ink, int sx, int sy, int ex, int ey) {
     const int span = steep ? ex - sx : ey - sy;
     const Steps s{sx - ink.x0, sy - ink.y0, steep, span < 0 ? -1 : 1, std::abs(span), steep ? ey - sy : ex - sx, ink.stride};
     return The().runs(ink.bits, s);
+}
+
+void InkRunsMany(const InkBits& ink, const InkSegment* segs, int n, int* runs) { The().many(ink, segs, n, runs); }
+
+bool InkRunsTogether() {
+#ifdef INK_BITS_X86
+    return The().many == ManyAVX512 && GroupWalks;
+#else
+    return false;
+#endif
+}
+
+bool InkBitsGroupWalks(bool on) {
+#ifdef INK_BITS_X86
+    if (on && !CanGroup()) return false;
+    GroupWalks = on;
+    return true;
+#else
+    return !on;
+#endif
 }

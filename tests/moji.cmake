@@ -13,6 +13,11 @@ add_executable(moji_savecut_test ${CMAKE_CURRENT_LIST_DIR}/moji_savecut_test.cpp
 target_link_libraries(moji_savecut_test PRIVATE moji_at GTest::gtest_main)
 gtest_discover_tests(moji_savecut_test TEST_PREFIX "moji." PROPERTIES TIMEOUT 40)
 
+# The area's bits turned into columns, in blocks and bit by bit.
+add_executable(moji_transpose_test ${CMAKE_CURRENT_LIST_DIR}/moji_transpose_test.cpp)
+target_link_libraries(moji_transpose_test PRIVATE moji_at GTest::gtest_main)
+gtest_discover_tests(moji_transpose_test TEST_PREFIX "moji." PROPERTIES TIMEOUT 30)
+
 # The same fast paths over the PC-9801's board.
 add_executable(moji_fast98_test ${CMAKE_CURRENT_LIST_DIR}/moji_fast_test.cpp)
 target_link_libraries(moji_fast98_test PRIVATE moji_98 GTest::gtest_main)

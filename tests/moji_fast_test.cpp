@@ -143,6 +143,7 @@ protected:
     }
     void TearDown() override {
         InkBitsUse(KernelChosen());
+        InkBitsGroupWalks(true);
         MOJI_Reset();
     }
 
@@ -185,12 +186,31 @@ std::vector<Kernel> Units() {
     return {k, k + n};
 }
 
+// The ways the picture is read and its probes walked: on every unit, and
+// on AVX-512 both with the steep probes walked together and each alone, as
+// a processor without AVX512_BITALG walks them.
+struct Reading {
+    Kernel unit;
+    bool together;
+};
+std::vector<Reading> Readings() {
+    std::vector<Reading> all;
+    for (Kernel k : Units()) {
+        if (k == Kernel::avx512 && InkBitsGroupWalks(true)) all.push_back({k, true});
+        all.push_back({k, false});
+    }
+    InkBitsGroupWalks(true);
+    return all;
+}
+bool Use(const Reading& r) { return InkBitsUse(r.unit) && InkBitsGroupWalks(r.together); }
+std::string Name(const Reading& r) { return std::string(KernelName(r.unit)) + (r.together ? " together" : ""); }
+
 TEST_F(Drawings, FeaturesMatchTheColumnScanOnRandomDrawings) {
     // Areas anywhere, also across the screen's edges and wholly off it,
     // where getpixel reads 0: with ink 0 that is all ink.
     const int inks[] = {0, 0, 12, 15, PAPER};
-    for (Kernel unit : Units()) {
-        ASSERT_TRUE(InkBitsUse(unit));
+    for (const Reading& unit : Readings()) {
+        ASSERT_TRUE(Use(unit));
         for (int n = 0; n < 3000; ++n) {
             Clear();
             SetCHR_COLOR(inks[Rand(0, 4)]);
@@ -202,7 +222,7 @@ TEST_F(Drawings, FeaturesMatchTheColumnScanOnRandomDrawings) {
             GetFeature(sx, sy, ex, ey, got.data());
             ASSERT_EQ(got, Described(sx, sy, ex, ey))
                 << "drawing " << n << ", area (" << sx << "," << sy << ")-(" << ex << "," << ey << "), ink "
-                << GetCHR_COLOR() << ", unit " << KernelName(unit);
+                << GetCHR_COLOR() << ", unit " << Name(unit);
         }
     }
 }
@@ -254,8 +274,8 @@ TEST_F(Drawings, AreaIsReadIntoTheBitsGetpixelGives) {
 }
 
 TEST_F(Drawings, ProbesMeetThePixelsTheDivisionNames) {
-    for (Kernel unit : Units()) {
-        ASSERT_TRUE(InkBitsUse(unit));
+    for (const Reading& unit : Readings()) {
+        ASSERT_TRUE(Use(unit));
         for (int n = 0; n < 3000; ++n) {
             Clear();
             SetCHR_COLOR(Rand(0, 1) ? 0 : 12);
@@ -266,7 +286,64 @@ TEST_F(Drawings, ProbesMeetThePixelsTheDivisionNames) {
             const int ex = sx + Rand(-reach, reach), ey = sy + Rand(-reach, reach);
             Scribble(std::min(sx, ex), std::min(sy, ey), std::max(sx, ex), std::max(sy, ey));
             ASSERT_EQ(LineCheck(sx, sy, ex, ey), Runs(sx, sy, ex, ey))
-                << "segment (" << sx << "," << sy << ")-(" << ex << "," << ey << "), unit " << KernelName(unit);
+                << "segment (" << sx << "," << sy << ")-(" << ex << "," << ey << "), unit " << Name(unit);
+        }
+    }
+}
+
+// Segments in areas of every width to two words of a row and past, and of
+// heights either side of what the walks' byte lanes can count: each
+// segment's runs as the division names its pixels, however many are walked
+// at once and whichever way each lies (steep, shallow, of slope one, along
+// a column or a row, a pixel or two long, at the area's edges).
+TEST_F(Drawings, SegmentsWalkedAtOnceMeetThePixelsTheDivisionNames) {
+    SetCHR_COLOR(0);
+    for (const Reading& unit : Readings()) {
+        ASSERT_TRUE(Use(unit));
+        for (int n = 0; n < 500; ++n) {
+            Clear();
+            const int w = n % 7 == 0 ? Rand(129, 200) : Rand(1, 128), h = n % 5 == 0 ? Rand(230, 300) : Rand(1, 128);
+            const int sx = Rand(0, screen::WIDTH - w), sy = Rand(0, screen::HEIGHT - h);
+            const int ex = sx + w - 1, ey = sy + h - 1;
+            const unsigned density = unsigned(Rand(0, 60));
+            for (int y = sy; y <= ey; ++y)
+                for (int x = sx; x <= ex; ++x)
+                    if (rng() % 100 < density) Dot(x, y, 0);
+            Scribble(sx, sy, ex, ey);
+            InkBits bits;
+            ASSERT_TRUE(ReadInkBits(sx, sy, ex, ey, 0, bits));
+            auto at = [&](int lo, int hi) {
+                const int k = Rand(0, 5);
+                return k == 0 ? lo : k == 1 ? hi : Rand(lo, hi);
+            };
+            std::vector<InkSegment> segs;
+            for (int i = Rand(1, 40); i > 0; --i) {
+                const int x1 = at(sx, ex), y1 = at(sy, ey);
+                int x2 = at(sx, ex), y2 = at(sy, ey);
+                switch (Rand(0, 5)) {
+                case 0: x2 = x1; break;  // down a column
+                case 1: y2 = y1; break;  // along a row
+                case 2: {                // a slope of one
+                    const int right = ex - x1 >= x1 - sx ? 1 : -1, down = ey - y1 >= y1 - sy ? 1 : -1;
+                    const int d = Rand(0, std::min(right > 0 ? ex - x1 : x1 - sx, down > 0 ? ey - y1 : y1 - sy));
+                    x2 = x1 + right * d, y2 = y1 + down * d;
+                    break;
+                }
+                case 3:  // a pixel or two
+                    x2 = std::clamp(x1 + Rand(-1, 1), sx, ex), y2 = std::clamp(y1 + Rand(-1, 1), sy, ey);
+                    break;
+                default: break;
+                }
+                segs.push_back({x1, y1, x2, y2});
+            }
+            std::vector<int> runs(segs.size(), -1);
+            InkRunsMany(bits, segs.data(), int(segs.size()), runs.data());
+            for (std::size_t i = 0; i < segs.size(); ++i) {
+                const InkSegment& g = segs[i];
+                ASSERT_EQ(runs[i], Runs(g.sx, g.sy, g.ex, g.ey))
+                    << "segment " << i << " of " << segs.size() << ", (" << g.sx << "," << g.sy << ")-(" << g.ex << "," << g.ey
+                    << ") in the area (" << sx << "," << sy << ")-(" << ex << "," << ey << "), drawing " << n << ", unit " << Name(unit);
+            }
         }
     }
 }
@@ -386,8 +463,8 @@ Cut DescribedCut(int sx, int sy, int ex, int ey) {
 }
 
 TEST_F(Drawings, LineIsCutAsTheColumnProbesFindIt) {
-    for (Kernel unit : Units()) {
-        ASSERT_TRUE(InkBitsUse(unit));
+    for (const Reading& unit : Readings()) {
+        ASSERT_TRUE(Use(unit));
         for (int n = 0; n < 300; ++n) {
             Clear();
             SetCHR_COLOR(Rand(0, 3) ? 0 : 12);
@@ -401,7 +478,7 @@ TEST_F(Drawings, LineIsCutAsTheColumnProbesFindIt) {
             Recorder r;
             CutLine(sx, sy, ex, ey, r);
             ASSERT_EQ(r.cut, DescribedCut(sx, sy, ex, ey))
-                << "line " << n << ", area (" << sx << "," << sy << ")-(" << ex << "," << ey << "), unit " << KernelName(unit);
+                << "line " << n << ", area (" << sx << "," << sy << ")-(" << ex << "," << ey << "), unit " << Name(unit);
         }
     }
 }
@@ -623,18 +700,19 @@ TEST_F(PenDrawn, EveryUnitReadsThemAsDescribedAndPicksTheSameEntry) {
         Pen(Variant(g, 1000 + unsigned(n)), sx, sy);
         const Vec want = Described(sx, sy, sx + 100, sy + 100);
         int first = -2;
-        for (Kernel unit : Units()) {
-            ASSERT_TRUE(InkBitsUse(unit) && TableUse(unit));
+        for (const Reading& unit : Readings()) {
+            ASSERT_TRUE(Use(unit) && TableUse(unit.unit));
             Vec got;
             GetFeature(sx, sy, sx + 100, sy + 100, got.data());
-            ASSERT_EQ(got, want) << "'" << g.ch << "' drawn at (" << sx << "," << sy << "), unit " << KernelName(unit);
+            ASSERT_EQ(got, want) << "'" << g.ch << "' drawn at (" << sx << "," << sy << "), unit " << Name(unit);
             const int picked = TableNearest(got.data());
-            ASSERT_EQ(picked, Nearest(got.data())) << "unit " << KernelName(unit);
+            ASSERT_EQ(picked, Nearest(got.data())) << "unit " << Name(unit);
             if (first == -2) first = picked;
-            ASSERT_EQ(picked, first) << "unit " << KernelName(unit);
+            ASSERT_EQ(picked, first) << "unit " << Name(unit);
         }
     }
     InkBitsUse(KernelChosen());
+    InkBitsGroupWalks(true);
 }
 
 }  // namespace
