@@ -388,6 +388,25 @@ TEST(Lock, ALockFileRemovedDuringASaveLetsNoSaveOverwriteAnother) {
     EXPECT_EQ("Ayx", Chars(p.data())) << p.data();
 }
 
+// A data file that is a link to a file not made yet, made by another
+// program's save just as this one looks where the link leads (the failing
+// disk lands it between the two looks, past the load's look): the save
+// follows the link to the file now there, keeps what the other saved, and
+// the link stays a link.
+TEST(Lock, ALinkToAFileMadeDuringTheSaveSavesOntoIt) {
+    Pair p;
+    const std::string away = e2e::fresh_dir("datafile-away") + "/chrdata.tal";
+    ASSERT_EQ(0, symlink(away.c_str(), p.file().c_str()));
+    e2e::write_file(away + ".landing", EntryLine('A'));
+    const e2e::Result r = p.start("ocrat", "link", Teach("x"), Faulty({"STAT_EIO_LANDS=" + away, "STAT_EIO_LANDS_SKIP=1"})).wait();
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find(KEPT)) << r.out;
+    EXPECT_EQ("Ax", Chars(e2e::read_file(away))) << r.out;
+    struct stat st;
+    ASSERT_EQ(0, lstat(p.file().c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
 // A save waiting at the lock while the lock file is replaced (removed, and
 // a new one made and locked by the test): once the old lock is let go, the
 // save sees that what it locked is no longer the lock file and waits for the

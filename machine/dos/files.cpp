@@ -250,24 +250,29 @@ namespace {
 // The file a replace of `path` writes: a link is followed, so what it points
 // at is replaced and the link stays. False when the host cannot tell.
 bool target_of(const char* path, std::string* target) {
-    struct stat st;
-    *target = path;
-    if (::lstat(path, &st) != 0) return errno == ENOENT;
-    if (!S_ISLNK(st.st_mode)) return true;
-    if (char* real = ::realpath(path, nullptr)) {
-        *target = real;
-        std::free(real);
-        return true;
+    // Another program's save may make the file a link points at between the
+    // looks below; the link is then followed again, to the file now there.
+    for (int look = 0; look < 4; ++look) {
+        struct stat st;
+        *target = path;
+        if (::lstat(path, &st) != 0) return errno == ENOENT;
+        if (!S_ISLNK(st.st_mode)) return true;
+        if (char* real = ::realpath(path, nullptr)) {
+            *target = real;
+            std::free(real);
+            return true;
+        }
+        if (errno != ENOENT) return false;
+        // A link to a file not made yet: the save makes it where the link points.
+        std::string to(std::size_t(st.st_size) + 1, '\0');
+        const ssize_t n = ::readlink(path, to.data(), to.size());
+        if (n <= 0 || std::size_t(n) >= to.size()) continue;  // the link itself changed
+        to.resize(std::size_t(n));
+        *target = to[0] == '/' ? to : beside(path, to);
+        struct stat tst;
+        if (::lstat(target->c_str(), &tst) != 0 && errno == ENOENT) return true;
     }
-    if (errno != ENOENT) return false;
-    // A link to a file not made yet: the save makes it where the link points.
-    std::string to(std::size_t(st.st_size) + 1, '\0');
-    const ssize_t n = ::readlink(path, to.data(), to.size());
-    if (n <= 0 || std::size_t(n) >= to.size()) return false;
-    to.resize(std::size_t(n));
-    *target = to[0] == '/' ? to : beside(path, to);
-    struct stat tst;
-    return ::lstat(target->c_str(), &tst) != 0 && errno == ENOENT;
+    return false;
 }
 
 // A file's folder, opened, and its name there. Every file beside it (the new

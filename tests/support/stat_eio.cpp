@@ -6,13 +6,19 @@
 //  - STAT_EIO_DIRSYNC=1: every fsync of a folder fails with EIO;
 //  - STAT_EIO_SYNC_HOLD=FILE: the first fsync of a regular file makes
 //    FILE.held, then waits until FILE exists (30 s at most), so that a test
-//    can act in the middle of a save.
+//    can act in the middle of a save;
+//  - STAT_EIO_LANDS=FILE: the first realpath that finds nothing (after
+//    STAT_EIO_LANDS_SKIP=N others that found nothing) renames FILE.landing
+//    to FILE just after, as another program's save landing between that
+//    look and the next one.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,6 +43,11 @@ F next(const char* name) {
 }
 
 bool held = false;
+int misses = 0;
+int skipped() {
+    const char* n = std::getenv("STAT_EIO_LANDS_SKIP");
+    return n ? std::atoi(n) : 0;
+}
 
 }  // namespace
 
@@ -75,6 +86,16 @@ int fstatat64(int dir, const char* path, struct stat64* st, int flags) {
 int fchmod(int fd, mode_t mode) {
     if (set("STAT_EIO_FCHMOD")) return errno = EPERM, -1;
     return next<int (*)(int, mode_t)>("fchmod")(fd, mode);
+}
+
+char* realpath(const char* path, char* resolved) {
+    char* r = next<char* (*)(const char*, char*)>("realpath")(path, resolved);
+    if (!r && errno == ENOENT && set("STAT_EIO_LANDS") && misses++ == skipped()) {
+        const std::string to = std::getenv("STAT_EIO_LANDS");
+        std::rename((to + ".landing").c_str(), to.c_str());
+        errno = ENOENT;
+    }
+    return r;
 }
 
 int fsync(int fd) {
