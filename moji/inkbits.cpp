@@ -71,8 +71,9 @@ void Seen(Rect& r, int y, uint64_t any) {
 // The first and last rows with ink, for rows of one or two words whose
 // words are stored and put together in columns: looked for from either end
 // once the columns say there is ink, which for a drawing is a few rows'
-// look where a test in the reading's loop would cost every row.
-void InkRows(Rect& r) {
+// look where a test in the reading's loop would cost every row. (The plain
+// unit, the only one of a build for no vector unit, tests in its loop.)
+[[maybe_unused]] void InkRows(Rect& r) {
     const uint64_t* bits = r.out;
     const int words = r.words;
     if (!(r.columns[0] | (words == 2 ? r.columns[1] : 0))) return;
@@ -327,7 +328,41 @@ struct PartSIMD128 {
         return v;
     }
 };
-INK_ROWS(RowsSIMD128, , wasm_i8x16_splat(int8_t(r.ink)), FullSIMD128, PartSIMD128)
+INK_ROWS(RowsSIMD128Other, , wasm_i8x16_splat(int8_t(r.ink)), FullSIMD128, PartSIMD128)
+
+// Rows of 65 to 128 bytes, as TwoWordsSSE2 reads them.
+template <int BLOCKS>
+void TwoWordsSIMD128(Rect& r) {
+    const v128_t k = wasm_i8x16_splat(int8_t(r.ink));
+    const int n = r.n, rows = r.rows, left = n - 80;
+    const std::ptrdiff_t stride = r.stride;
+    const unsigned up = unsigned(std::max(left, 0)), down = unsigned(std::max(-left, 0));
+    uint64_t c0 = 0, c1 = 0;
+    const uint8_t* row = r.p;
+    uint64_t* out = r.out;
+    for (int y = 0; y < rows; ++y, row += stride, out += 2) {
+        const uint64_t v0 = FullSIMD128(row, k);
+        uint64_t v1 = uint64_t(BitsW(row + n - 16, k) >> down) << up;
+        for (int b = 0; b < BLOCKS; ++b) v1 |= uint64_t(BitsW(row + 64 + 16 * b, k)) << (16 * b);
+        out[0] = v0;
+        out[1] = v1;
+        c0 |= v0;
+        c1 |= v1;
+    }
+    r.columns[0] = c0;
+    r.columns[1] = c1;
+    InkRows(r);
+}
+
+void RowsSIMD128(Rect& r) {
+    if (r.words != 2) return RowsSIMD128Other(r);
+    switch ((r.n - 65) / 16) {
+    case 0: return TwoWordsSIMD128<0>(r);
+    case 1: return TwoWordsSIMD128<1>(r);
+    case 2: return TwoWordsSIMD128<2>(r);
+    default: return TwoWordsSIMD128<3>(r);
+    }
+}
 #endif
 
 // A segment from the pixel (col, row) of the rectangle, one pixel a step
@@ -374,7 +409,6 @@ int RunsPlain(const uint64_t* bits, const Steps& s) {
     return runs;
 }
 
-#ifdef INK_BITS_X86
 // ceil(2^30 / steps) for every steps a segment can have: a look-up where a
 // division would hold up the walk's start.
 struct Magic {
@@ -384,6 +418,8 @@ struct Magic {
     }
 };
 constexpr Magic MAGIC;
+
+#ifdef INK_BITS_X86
 
 // The runs of ink along a walk, from its steps' bits eight at a time: a run
 // starts at an ink step whose step before is blank. The bits gather in a
@@ -663,6 +699,89 @@ __attribute__((target("avx512f,avx512bw,avx512bitalg,popcnt"))) void SteepSetAVX
 }
 #endif
 
+// The runs that start among eight steps in order, bit j step j, from
+// whether the step before them was ink: one look-up, where SSE2 has no
+// count of bits and a count would take more steps.
+struct StartsInOrder {
+    uint8_t of[2][256];  // [ink before][steps]
+    constexpr StartsInOrder() : of() {
+        for (int before = 0; before < 2; ++before)
+            for (unsigned m = 0; m < 256; ++m) of[before][m] = uint8_t(std::popcount(m & ~((m << 1) | unsigned(before))));
+    }
+};
+constexpr StartsInOrder STARTS_IN_ORDER;
+
+// A vertical segment in rows of two words, eight rows a step, in general
+// registers: each row's pixel masked out of its word and moved by its place
+// among the eight, so that the eight fall side by side in one word; moved
+// toward bit 0 when the pixel's bit leaves room for that (DOWN).
+template <bool DOWN>
+int ColumnEights(const uint64_t* bits, const Steps& s) {
+    const int word = s.col >> 6, b = s.col & 63, window = DOWN ? b - 7 : b;
+    const uint64_t mask = uint64_t(1) << b;
+    auto eight = [&](const uint64_t* from) {
+        uint64_t side = 0;
+        for (int j = 0; j < 8; ++j) {
+            const uint64_t w = from[2 * j + word] & mask;
+            side |= DOWN ? w >> (7 - j) : w << j;
+        }
+        return unsigned(side >> window) & 0xFFu;
+    };
+    const uint64_t* from = bits + s.row * 2;
+    int runs = 0;
+    unsigned before = 0;
+    int t0 = 0;
+    for (; t0 + 8 <= s.steps; t0 += 8, from += 16) {
+        const unsigned on = eight(from);
+        runs += STARTS_IN_ORDER.of[before][on];
+        before = on >> 7;
+    }
+    const unsigned live = (1u << (s.steps + 1 - t0)) - 1;
+    return runs + STARTS_IN_ORDER.of[before][eight(from) & live];
+}
+
+// A steep segment in rows of one or two words, eight steps at a time, each
+// step's quotient a product of its own (as the vector walks take them), so
+// that no step waits on the step before it, and no branch on the walk's
+// remainder goes unforeseen.
+template <int SIGN>
+int SteepEights(const uint64_t* bits, const Steps& s) {
+    const uint64_t magic = MAGIC.of[s.steps], a = uint64_t(s.a);
+    const int stride = s.stride;
+    const uint64_t* from = bits + s.row * stride;
+    uint64_t n = 0;  // a * t
+    auto eight = [&] {
+        unsigned on = 0;
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            const int x = s.col + SIGN * int(((n + a * uint64_t(j)) * magic) >> 30);
+            on |= unsigned((from[j * stride + (x >> 6)] >> (x & 63)) & 1) << j;
+        }
+        return on;
+    };
+    int runs = 0;
+    unsigned before = 0;
+    int t0 = 0;
+    for (; t0 + 8 <= s.steps; t0 += 8, from += 8 * stride, n += 8 * a) {
+        const unsigned on = eight();
+        runs += STARTS_IN_ORDER.of[before][on];
+        before = on >> 7;
+    }
+    const unsigned live = (1u << (s.steps + 1 - t0)) - 1;
+    return runs + STARTS_IN_ORDER.of[before][eight() & live];
+}
+
+#ifdef INK_BITS_WASM
+// The page's walks: the steep and vertical ones eight steps at a time, in
+// general registers, as on SSE2; the rest a pixel a step.
+int RunsEights(const uint64_t* bits, const Steps& s) {
+    if (s.stride > 2 || !s.steep || s.steps >= INK_BITS_MAX_SIDE) return RunsPlain(bits, s);
+    if (s.a != 0) return s.sign > 0 ? SteepEights<1>(bits, s) : SteepEights<-1>(bits, s);
+    if (s.stride == 1) return RunsPlain(bits, s);
+    return (s.col & 63) >= 7 ? ColumnEights<true>(bits, s) : ColumnEights<false>(bits, s);
+}
+#endif
+
 #ifdef INK_BITS_X86
 // Eight pixels a step in 32-bit lanes, lane j at step t0 + j: each lane
 // carries its bit's place and the quotient's remainder from the step eight
@@ -863,17 +982,6 @@ __attribute__((target("avx2,popcnt"))) int RunsAVX2(const uint64_t* bits, const 
     return s.stride == 2 ? SteepAVX2<2>(bits, s) : SteepAVX2<1>(bits, s);
 }
 
-// The runs that start among eight steps in order, bit j step j, from
-// whether the step before them was ink: SSE2 has no count of bits.
-struct StartsInOrder {
-    uint8_t of[2][256];  // [ink before][steps]
-    constexpr StartsInOrder() : of() {
-        for (int before = 0; before < 2; ++before)
-            for (unsigned m = 0; m < 256; ++m) of[before][m] = uint8_t(std::popcount(m & ~((m << 1) | unsigned(before))));
-    }
-};
-constexpr StartsInOrder STARTS_IN_ORDER;
-
 // A vertical segment in rows of two words, eight rows a step: each row's
 // pixel masked out of the row and moved by its place among the eight, so
 // that the eight fall side by side in one word. Moved toward bit 0 when the
@@ -915,40 +1023,9 @@ int ColumnSSE2(const uint64_t* bits, const Steps& s) {
     return runs + STARTS_IN_ORDER.of[before][eight(from) & live];
 }
 
-// A steep segment in rows of one or two words, eight steps at a time, each
-// step's quotient a product of its own (as the vector walks take them), so
-// that no step waits on the step before it, and no branch on the walk's
-// remainder goes unforeseen.
-template <int SIGN>
-int SteepSSE2(const uint64_t* bits, const Steps& s) {
-    const uint64_t magic = MAGIC.of[s.steps], a = uint64_t(s.a);
-    const int stride = s.stride;
-    const uint64_t* from = bits + s.row * stride;
-    uint64_t n = 0;  // a * t
-    auto eight = [&] {
-        unsigned on = 0;
-#pragma GCC unroll 8
-        for (int j = 0; j < 8; ++j) {
-            const int x = s.col + SIGN * int(((n + a * uint64_t(j)) * magic) >> 30);
-            on |= unsigned((from[j * stride + (x >> 6)] >> (x & 63)) & 1) << j;
-        }
-        return on;
-    };
-    int runs = 0;
-    unsigned before = 0;
-    int t0 = 0;
-    for (; t0 + 8 <= s.steps; t0 += 8, from += 8 * stride, n += 8 * a) {
-        const unsigned on = eight();
-        runs += STARTS_IN_ORDER.of[before][on];
-        before = on >> 7;
-    }
-    const unsigned live = (1u << (s.steps + 1 - t0)) - 1;
-    return runs + STARTS_IN_ORDER.of[before][eight() & live];
-}
-
 int RunsSSE2(const uint64_t* bits, const Steps& s) {
     if (s.stride > 2 || !s.steep || s.steps >= INK_BITS_MAX_SIDE) return RunsPlain(bits, s);
-    if (s.a != 0) return s.sign > 0 ? SteepSSE2<1>(bits, s) : SteepSSE2<-1>(bits, s);
+    if (s.a != 0) return s.sign > 0 ? SteepEights<1>(bits, s) : SteepEights<-1>(bits, s);
     if (s.stride == 1) return RunsPlain(bits, s);
     return (s.col & 63) >= 7 ? ColumnSSE2<true>(bits, s) : ColumnSSE2<false>(bits, s);
 }
@@ -1314,7 +1391,7 @@ const Unit* UnitOf(Kernel k) {
     static const Unit AVX512{RowsAVX512, RunsAVX512, RowRunsPopcnt, TurnOnAVX512(), ManyAVX512};
 #endif
 #ifdef INK_BITS_WASM
-    static const Unit SIMD128{RowsSIMD128, RunsPlain, RowRunsPlain, TurnPlain, ManyEach<RunsPlain, RowRunsPlain>};
+    static const Unit SIMD128{RowsSIMD128, RunsEights, RowRunsPlain, TurnPlain, ManyEach<RunsEights, RowRunsPlain>};
 #endif
     switch (k) {
     case Kernel::plain: return &PLAIN;
