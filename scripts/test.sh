@@ -11,6 +11,10 @@ jobs=$("$root/scripts/jobs.sh")
 # The web pages' tests use out/web/; they are skipped without Emscripten.
 if command -v emcc >/dev/null 2>&1; then
     "$root/scripts/web.sh"
+    # The page's engine check, beside the pages (tests/web/engine_check.cpp).
+    for b in build-web build-web-plain; do
+        NODE_PATH="${NODE_PATH:-/usr/share/nodejs}" cmake --build "$root/$b" --target engine_check -j"$jobs"
+    done
 fi
 cd "$root/build-test"
 ctest --output-on-failure -j"$jobs" "$@"

@@ -22,6 +22,14 @@ foreach(machine ocrat ocr98)
   endforeach()
 endforeach()
 
+# The page's engine, with and without WebAssembly SIMD, against its plain
+# loops, under Node (scripts/test.sh builds it beside out/web/).
+foreach(build IN ITEMS "build-web/engine_check" "build-web-plain/engine_check-plain")
+  get_filename_component(name ${build} NAME)
+  add_test(NAME web_${name} COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/web/engine_check.sh ${CMAKE_SOURCE_DIR}/${build}.js)
+  set_tests_properties(web_${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+endforeach()
+
 # scripts/web.sh --serve on a port in use: one line, status 1, nothing built.
 if(TALM_WEB_PYTHON)
   add_test(NAME web_serve_port_in_use COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/web/serve_busy_test.sh ${CMAKE_SOURCE_DIR})
