@@ -85,6 +85,43 @@ void Seen(Rect& r, int y, uint64_t any) {
     r.last = last;
 }
 
+// Rows of 65 to 128 bytes on a unit of 16-byte vectors (BITS16(p, k) the
+// bits of the 16 bytes at p): the second word from BLOCKS whole vectors and
+// the vector that ends the row, its bits moved to the bytes' places (out
+// past the word's start when the row is shorter than 80), the fewest
+// vectors that cover the row.
+template <int BLOCKS, class K, uint64_t (*FULL)(const uint8_t*, K), unsigned (*BITS16)(const uint8_t*, K)>
+void TwoWords16(Rect& r, K k) {
+    const int n = r.n, rows = r.rows, left = n - 80;
+    const std::ptrdiff_t stride = r.stride;
+    const unsigned up = unsigned(std::max(left, 0)), down = unsigned(std::max(-left, 0));
+    uint64_t c0 = 0, c1 = 0;
+    const uint8_t* row = r.p;
+    uint64_t* out = r.out;
+    for (int y = 0; y < rows; ++y, row += stride, out += 2) {
+        const uint64_t v0 = FULL(row, k);
+        uint64_t v1 = uint64_t(BITS16(row + n - 16, k) >> down) << up;
+        for (int b = 0; b < BLOCKS; ++b) v1 |= uint64_t(BITS16(row + 64 + 16 * b, k)) << (16 * b);
+        out[0] = v0;
+        out[1] = v1;
+        c0 |= v0;
+        c1 |= v1;
+    }
+    r.columns[0] = c0;
+    r.columns[1] = c1;
+    InkRows(r);
+}
+
+template <class K, uint64_t (*FULL)(const uint8_t*, K), unsigned (*BITS16)(const uint8_t*, K)>
+void TwoWordRows16(Rect& r, K k) {
+    switch ((r.n - 65) / 16) {
+    case 0: return TwoWords16<0, K, FULL, BITS16>(r, k);
+    case 1: return TwoWords16<1, K, FULL, BITS16>(r, k);
+    case 2: return TwoWords16<2, K, FULL, BITS16>(r, k);
+    default: return TwoWords16<3, K, FULL, BITS16>(r, k);
+    }
+}
+
 // Each unit gives a row's bits a word at a time: FULL(p, k) the word of the
 // 64 bytes at p for its ink k, and PART{len, n}(p, k) that of the len < 64
 // bytes at p, the last of a row of n. Rows of one or two words (areas up to
@@ -173,41 +210,10 @@ struct PartSSE2 {
 };
 INK_ROWS(RowsSSE2Other, , _mm_set1_epi8(char(r.ink)), FullSSE2, PartSSE2)
 
-// Rows of 65 to 128 bytes, as TwoWordsAVX2 reads them: the second word
-// from BLOCKS whole vectors and the vector that ends the row, its bits
-// moved to the bytes' places (out past the word's start when the row is
-// shorter than 80), the fewest vectors that cover the row.
-template <int BLOCKS>
-void TwoWordsSSE2(Rect& r) {
-    const __m128i k = _mm_set1_epi8(char(r.ink));
-    const int n = r.n, rows = r.rows, left = n - 80;
-    const std::ptrdiff_t stride = r.stride;
-    const unsigned up = unsigned(std::max(left, 0)), down = unsigned(std::max(-left, 0));
-    uint64_t c0 = 0, c1 = 0;
-    const uint8_t* row = r.p;
-    uint64_t* out = r.out;
-    for (int y = 0; y < rows; ++y, row += stride, out += 2) {
-        const uint64_t v0 = FullSSE2(row, k);
-        uint64_t v1 = uint64_t(Bits16(row + n - 16, k) >> down) << up;
-        for (int b = 0; b < BLOCKS; ++b) v1 |= uint64_t(Bits16(row + 64 + 16 * b, k)) << (16 * b);
-        out[0] = v0;
-        out[1] = v1;
-        c0 |= v0;
-        c1 |= v1;
-    }
-    r.columns[0] = c0;
-    r.columns[1] = c1;
-    InkRows(r);
-}
-
+// Rows of two words as TwoWordsAVX2 reads them, the others as they come.
 void RowsSSE2(Rect& r) {
     if (r.words != 2) return RowsSSE2Other(r);
-    switch ((r.n - 65) / 16) {
-    case 0: return TwoWordsSSE2<0>(r);
-    case 1: return TwoWordsSSE2<1>(r);
-    case 2: return TwoWordsSSE2<2>(r);
-    default: return TwoWordsSSE2<3>(r);
-    }
+    TwoWordRows16<__m128i, FullSSE2, Bits16>(r, _mm_set1_epi8(char(r.ink)));
 }
 
 __attribute__((target("avx2,popcnt"))) inline unsigned Bits32(const uint8_t* p, __m256i k) {
@@ -330,38 +336,10 @@ struct PartSIMD128 {
 };
 INK_ROWS(RowsSIMD128Other, , wasm_i8x16_splat(int8_t(r.ink)), FullSIMD128, PartSIMD128)
 
-// Rows of 65 to 128 bytes, as TwoWordsSSE2 reads them.
-template <int BLOCKS>
-void TwoWordsSIMD128(Rect& r) {
-    const v128_t k = wasm_i8x16_splat(int8_t(r.ink));
-    const int n = r.n, rows = r.rows, left = n - 80;
-    const std::ptrdiff_t stride = r.stride;
-    const unsigned up = unsigned(std::max(left, 0)), down = unsigned(std::max(-left, 0));
-    uint64_t c0 = 0, c1 = 0;
-    const uint8_t* row = r.p;
-    uint64_t* out = r.out;
-    for (int y = 0; y < rows; ++y, row += stride, out += 2) {
-        const uint64_t v0 = FullSIMD128(row, k);
-        uint64_t v1 = uint64_t(BitsW(row + n - 16, k) >> down) << up;
-        for (int b = 0; b < BLOCKS; ++b) v1 |= uint64_t(BitsW(row + 64 + 16 * b, k)) << (16 * b);
-        out[0] = v0;
-        out[1] = v1;
-        c0 |= v0;
-        c1 |= v1;
-    }
-    r.columns[0] = c0;
-    r.columns[1] = c1;
-    InkRows(r);
-}
-
+// Rows of two words as SSE2 reads them, the others as they come.
 void RowsSIMD128(Rect& r) {
     if (r.words != 2) return RowsSIMD128Other(r);
-    switch ((r.n - 65) / 16) {
-    case 0: return TwoWordsSIMD128<0>(r);
-    case 1: return TwoWordsSIMD128<1>(r);
-    case 2: return TwoWordsSIMD128<2>(r);
-    default: return TwoWordsSIMD128<3>(r);
-    }
+    TwoWordRows16<v128_t, FullSIMD128, BitsW>(r, wasm_i8x16_splat(int8_t(r.ink)));
 }
 #endif
 

@@ -23,6 +23,7 @@
 #include "pcat.h"
 #endif
 #include "bench/glyphs.h"
+#include "tests/support/scribble.h"
 #include "inkbits.h"
 #include "table.h"
 
@@ -158,23 +159,9 @@ protected:
     // Strokes, blots and stray pixels in and around the area, some of them
     // in colours that are not ink.
     void Scribble(int sx, int sy, int ex, int ey) {
-        const int shapes = Rand(0, 6);
-        for (int s = 0; s < shapes; ++s) {
-            const int c = Rand(0, 4) == 0 ? Rand(0, 15) : GetCHR_COLOR();
-            int x = Rand(sx - 8, ex + 8), y = Rand(sy - 8, ey + 8);
-            const int kind = Rand(0, 2), len = Rand(1, 60);
-            for (int i = 0; i < len; ++i) {
-                if (kind == 0) {  // a wandering 3-pixel pen
-                    x += Rand(-1, 1);
-                    y += Rand(-1, 1);
-                    for (int d = -1; d <= 1; ++d) Dot(x + d, y, c), Dot(x, y + d, c);
-                } else if (kind == 1) {  // a straight bar
-                    Dot(x + i, y, c);
-                } else {  // a stray pixel
-                    Dot(Rand(sx - 3, ex + 3), Rand(sy - 3, ey + 3), c);
-                }
-            }
-        }
+        scribble::Draw(
+            sx, sy, ex, ey, GetCHR_COLOR(), [&](int lo, int hi) { return Rand(lo, hi); },
+            [&](int x, int y, int c) { Dot(x, y, c); });
     }
 };
 

@@ -1,5 +1,5 @@
 // The page's engine held to its plain loops: built by the web build and run
-// under Node, it reads random drawings (areas of 1 to 140 columns, strokes,
+// under Node, it reads random drawings (areas of 1 to 141 columns, strokes,
 // bars and stray pixels, some in colours that are not ink) and the 36 pen-
 // drawn characters on the page's vector unit and on the plain loops of the
 // same module, and stops at the first feature or nearest entry that differs.
@@ -12,6 +12,7 @@
 #include "inkbits.h"
 #include "kernel.h"
 #include "table.h"
+#include "tests/support/scribble.h"
 
 namespace {
 
@@ -20,25 +21,6 @@ int Rand(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng
 
 void Dot(int x, int y, int c) {
     if (x >= 0 && y >= 0 && x < pcat::WIDTH && y < pcat::HEIGHT) pcat::picture().px[y * pcat::WIDTH + x] = uint8_t(c);
-}
-
-void Scribble(int sx, int sy, int ex, int ey, int ink) {
-    for (int s = Rand(0, 6); s > 0; --s) {
-        const int c = Rand(0, 4) == 0 ? Rand(0, 15) : ink;
-        int x = Rand(sx - 8, ex + 8), y = Rand(sy - 8, ey + 8);
-        const int kind = Rand(0, 2), len = Rand(1, 80);
-        for (int i = 0; i < len; ++i) {
-            if (kind == 0) {  // a wandering 3-pixel pen
-                x += Rand(-1, 1);
-                y += Rand(-1, 1);
-                for (int d = -1; d <= 1; ++d) Dot(x + d, y, c), Dot(x, y + d, c);
-            } else if (kind == 1) {  // a straight bar
-                Dot(x + i, y, c);
-            } else {
-                Dot(Rand(sx - 3, ex + 3), Rand(sy - 3, ey + 3), c);
-            }
-        }
-    }
 }
 
 struct Read {
@@ -74,7 +56,7 @@ int main() {
             sy = Rand(0, pcat::HEIGHT - 1 - h);
             ex = sx + w;
             ey = sy + h;
-            Scribble(sx, sy, ex, ey, ink);
+            scribble::Draw(sx, sy, ex, ey, ink, Rand, Dot);
         } else {
             SetCHR_COLOR(drawn::INK);
             const drawn::Area a = drawn::AreaOf(n - drawings);
