@@ -689,6 +689,24 @@ struct StartsInOrder {
 };
 constexpr StartsInOrder STARTS_IN_ORDER;
 
+// The runs along a walk taken eight steps at a time: eight(t0) gives the
+// steps from t0 one a bit, step t0 + j bit j. The last eight are read
+// whole, past the segment's end if need be (the store has the rows to spare),
+// and the steps past it masked off.
+template <class Eight>
+int RunsOfEights(int steps, Eight eight) {
+    int runs = 0;
+    unsigned before = 0;
+    int t0 = 0;
+    for (; t0 + 8 <= steps; t0 += 8) {
+        const unsigned on = eight(t0);
+        runs += STARTS_IN_ORDER.of[before][on];
+        before = on >> 7;
+    }
+    const unsigned live = (1u << (steps + 1 - t0)) - 1;
+    return runs + STARTS_IN_ORDER.of[before][eight(t0) & live];
+}
+
 // A vertical segment in rows of two words, eight rows a step, in general
 // registers: each row's pixel masked out of its word and moved by its place
 // among the eight, so that the eight fall side by side in one word; moved
@@ -705,17 +723,8 @@ int ColumnEights(const uint64_t* bits, const Steps& s) {
         }
         return unsigned(side >> window) & 0xFFu;
     };
-    const uint64_t* from = bits + s.row * 2;
-    int runs = 0;
-    unsigned before = 0;
-    int t0 = 0;
-    for (; t0 + 8 <= s.steps; t0 += 8, from += 16) {
-        const unsigned on = eight(from);
-        runs += STARTS_IN_ORDER.of[before][on];
-        before = on >> 7;
-    }
-    const unsigned live = (1u << (s.steps + 1 - t0)) - 1;
-    return runs + STARTS_IN_ORDER.of[before][eight(from) & live];
+    const uint64_t* rows = bits + s.row * 2;
+    return RunsOfEights(s.steps, [&](int t0) { return eight(rows + 2 * t0); });
 }
 
 // A steep segment in rows of one or two words, eight steps at a time, each
@@ -726,9 +735,9 @@ template <int SIGN>
 int SteepEights(const uint64_t* bits, const Steps& s) {
     const uint64_t magic = MAGIC.of[s.steps], a = uint64_t(s.a);
     const int stride = s.stride;
-    const uint64_t* from = bits + s.row * stride;
-    uint64_t n = 0;  // a * t
-    auto eight = [&] {
+    return RunsOfEights(s.steps, [&](int t0) {
+        const uint64_t* from = bits + (s.row + t0) * stride;
+        const uint64_t n = a * uint64_t(t0);
         unsigned on = 0;
 #pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) {
@@ -736,17 +745,7 @@ int SteepEights(const uint64_t* bits, const Steps& s) {
             on |= unsigned((from[j * stride + (x >> 6)] >> (x & 63)) & 1) << j;
         }
         return on;
-    };
-    int runs = 0;
-    unsigned before = 0;
-    int t0 = 0;
-    for (; t0 + 8 <= s.steps; t0 += 8, from += 8 * stride, n += 8 * a) {
-        const unsigned on = eight();
-        runs += STARTS_IN_ORDER.of[before][on];
-        before = on >> 7;
-    }
-    const unsigned live = (1u << (s.steps + 1 - t0)) - 1;
-    return runs + STARTS_IN_ORDER.of[before][eight() & live];
+    });
 }
 
 #ifdef INK_BITS_WASM
@@ -986,19 +985,8 @@ int ColumnSSE2(const uint64_t* bits, const Steps& s) {
         const __m128i both = _mm_or_si128(side, _mm_unpackhi_epi64(side, side));
         return unsigned(uint64_t(_mm_cvtsi128_si64(both)) >> window) & 0xFFu;
     };
-    const uint64_t* from = bits + s.row * 2;
-    int runs = 0;
-    unsigned before = 0;
-    int t0 = 0;
-    for (; t0 + 8 <= s.steps; t0 += 8, from += 16) {
-        const unsigned on = eight(from);
-        runs += STARTS_IN_ORDER.of[before][on];
-        before = on >> 7;
-    }
-    // The last eight read whole, past the segment's end if need be, as the
-    // AVX2 walks read them.
-    const unsigned live = (1u << (s.steps + 1 - t0)) - 1;
-    return runs + STARTS_IN_ORDER.of[before][eight(from) & live];
+    const uint64_t* rows = bits + s.row * 2;
+    return RunsOfEights(s.steps, [&](int t0) { return eight(rows + 2 * t0); });
 }
 
 int RunsSSE2(const uint64_t* bits, const Steps& s) {
