@@ -293,9 +293,10 @@ struct Count : CHRLines {
 };
 
 // A save that lost its lock to another writer (the lock file removed or
-// replaced) starts over under the lock there now, a few times at most.
+// replaced: SaveLocked's LOCK_LOST) starts over under the lock there now, a
+// few times at most.
 constexpr int LOCK_TRIES = 4;
-bool LockLost = false;
+constexpr int LOCK_LOST = 2;
 
 }  // namespace
 
@@ -324,19 +325,19 @@ int SaveCHR() {
             Report.lock_failed = true;
             return Saved(1);
         }
-        LockLost = false;
         Report.left_out = Report.kept = Report.before = 0;
         const int result = SaveLocked();
         if (result != 0 && Report.error == 0) Report.error = errno;
         dos::unlock_replace(lock);
-        if (result == 0 || !LockLost || tries == LOCK_TRIES) return Saved(result);
+        if (result != LOCK_LOST) return Saved(result);
+        if (tries == LOCK_TRIES) return Saved(1);
         Report.error = 0;
     }
 }
 
 namespace {
 
-// The save itself, with the lock held.
+// The save itself, with the lock held: 0, 1 for a failure, or LOCK_LOST.
 int SaveLocked() {
     // A file the host cannot look at is not taken for a missing one, which
     // the lines of this run alone would replace.
@@ -377,8 +378,7 @@ int SaveLocked() {
     }
     if (dos::freplace_close(out) != 0) {
         Report.error = errno;
-        LockLost = errno == ESTALE;
-        return 1;
+        return errno == ESTALE ? LOCK_LOST : 1;
     }
     Report.kept = to - from;
     Report.unsynced = dos::replace_unsynced();

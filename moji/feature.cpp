@@ -157,22 +157,20 @@ struct Quarter {
     }
 };
 
-void Probes(const ScreenInk& ink, const int16_t* px, const int16_t* py, int16_t* data) {
+// Each probe walked alone.
+template <class Ink>
+void ProbesEach(const Ink& ink, const int16_t* px, const int16_t* py, int16_t* data) {
     for (int i = 0; i < 20; ++i) {
         const Probe& p = PROBES[i];
         data[i] = Sat16(Runs(ink, px[p.x1], py[p.y1], px[p.x2], py[p.y2]));
     }
 }
 
+void Probes(const ScreenInk& ink, const int16_t* px, const int16_t* py, int16_t* data) { ProbesEach(ink, px, py, data); }
+
 // All at once where the vector unit walks them side by side.
 void Probes(const InkBits& ink, const int16_t* px, const int16_t* py, int16_t* data) {
-    if (!InkRunsTogether()) {
-        for (int i = 0; i < 20; ++i) {
-            const Probe& p = PROBES[i];
-            data[i] = Sat16(Runs(ink, px[p.x1], py[p.y1], px[p.x2], py[p.y2]));
-        }
-        return;
-    }
+    if (!InkRunsTogether()) return ProbesEach(ink, px, py, data);
     InkSegment segs[20];
     for (int i = 0; i < 20; ++i) {
         const Probe& p = PROBES[i];

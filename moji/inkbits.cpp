@@ -477,8 +477,9 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
     if (s.stride > 2 || s.steps >= 1024) return RunsPlain(bits, s);
     if (s.steep && s.a == 0) return ColumnAVX512(bits, s);
     if (s.steep) return SteepAVX512(bits, s);
+    // A shallow segment from here on: a column a step along, rows across.
     const int row = 64 * s.stride;
-    const int along = s.steep ? row : 1, across = s.steep ? 1 : row;
+    const int along = 1, across = row;
     const __m512i iota = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
     const __m512i magic = _mm512_set1_epi64(MAGIC.of[s.steps]);
     const __m512i last = _mm512_set1_epi64(s.steps), across8 = _mm512_set1_epi64(across);
@@ -488,7 +489,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) int RunsAVX512(const
     // most once: the last lane's word, or the one before it when the step
     // across came late; lanes past the segment's end may point before the
     // rectangle, whose start then holds the window.
-    const bool climbs = !s.steep && s.sign < 0;
+    const bool climbs = s.sign < 0;
     const __m512i firstLane = _mm512_set1_epi64(climbs ? 7 : 0), back = _mm512_set1_epi64(climbs ? 1 : 0);
     __m512i t = iota;
     __m512i n = _mm512_mul_epu32(iota, _mm512_set1_epi64(s.a));
@@ -748,15 +749,20 @@ int SteepEights(const uint64_t* bits, const Steps& s) {
     });
 }
 
-#ifdef INK_BITS_WASM
-// The page's walks: the steep and vertical ones eight steps at a time, in
-// general registers, as on SSE2; the rest a pixel a step.
-int RunsEights(const uint64_t* bits, const Steps& s) {
+// The walks of the units without a walk of many lanes (SSE2, the page's):
+// steep and vertical segments eight steps at a time, a vertical one in
+// rows of two words by DOWN or UP (as the column's bit leaves room to move
+// it toward bit 0 or not); the rest a pixel a step.
+template <int (*DOWN)(const uint64_t*, const Steps&), int (*UP)(const uint64_t*, const Steps&)>
+int RunsByEights(const uint64_t* bits, const Steps& s) {
     if (s.stride > 2 || !s.steep || s.steps >= INK_BITS_MAX_SIDE) return RunsPlain(bits, s);
     if (s.a != 0) return s.sign > 0 ? SteepEights<1>(bits, s) : SteepEights<-1>(bits, s);
     if (s.stride == 1) return RunsPlain(bits, s);
-    return (s.col & 63) >= 7 ? ColumnEights<true>(bits, s) : ColumnEights<false>(bits, s);
+    return (s.col & 63) >= 7 ? DOWN(bits, s) : UP(bits, s);
 }
+
+#ifdef INK_BITS_WASM
+int RunsEights(const uint64_t* bits, const Steps& s) { return RunsByEights<ColumnEights<true>, ColumnEights<false>>(bits, s); }
 #endif
 
 #ifdef INK_BITS_X86
@@ -989,12 +995,7 @@ int ColumnSSE2(const uint64_t* bits, const Steps& s) {
     return RunsOfEights(s.steps, [&](int t0) { return eight(rows + 2 * t0); });
 }
 
-int RunsSSE2(const uint64_t* bits, const Steps& s) {
-    if (s.stride > 2 || !s.steep || s.steps >= INK_BITS_MAX_SIDE) return RunsPlain(bits, s);
-    if (s.a != 0) return s.sign > 0 ? SteepEights<1>(bits, s) : SteepEights<-1>(bits, s);
-    if (s.stride == 1) return RunsPlain(bits, s);
-    return (s.col & 63) >= 7 ? ColumnSSE2<true>(bits, s) : ColumnSSE2<false>(bits, s);
-}
+int RunsSSE2(const uint64_t* bits, const Steps& s) { return RunsByEights<ColumnSSE2<true>, ColumnSSE2<false>>(bits, s); }
 
 #endif
 
@@ -1474,6 +1475,9 @@ void InkBitsTransposePlain(bool plain) { TurnPlainOnly = plain; }
 
 bool InkBitsTransposeInBlocks() { return !TurnPlainOnly && The().turn != TurnPlain; }
 
+// The walk set up here as StepsOf sets it up, not through it: a call through
+// StepsOf measured some 6 % slower for a character on AVX2, whose probes
+// each come this way.
 int InkRuns(const InkBits& ink, int sx, int sy, int ex, int ey) {
     const bool steep = std::abs(ey - sy) > std::abs(ex - sx);
     if (!steep && sx == ex) return 0;

@@ -48,55 +48,22 @@ SEAMLESS = "?TALM_MOUSE_CAPTURE=seamless"
 BANNER = "Character recognition workbench closed."
 
 
-def read_png(path):
-    """An 8-bit indexed PNG: (width, height, palette, rows of indexes)."""
-    data = open(path, "rb").read()
+def read_png_rows(data, colours, what):
+    """An 8-bit PNG's bytes of one of `colours` (its colour types):
+    (width, height, bytes a pixel, palette, rows of its pixels' bytes)."""
     pos, idat, plte = 8, b"", []
     while pos < len(data):
         n = int.from_bytes(data[pos:pos + 4], "big")
         kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
         pos += 12 + n
         if kind == b"IHDR":
-            w, h = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
-            assert body[8] == 8 and body[9] == 3 and body[12] == 0, "not an 8-bit indexed PNG"
+            w, h, depth, colour = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big"), body[8], body[9]
+            assert depth == 8 and colour in colours and body[12] == 0, "not an 8-bit %s PNG" % what
         elif kind == b"PLTE":
             plte = [tuple(body[i:i + 3]) for i in range(0, n, 3)]
         elif kind == b"IDAT":
             idat += body
-    raw, rows, prev = zlib.decompress(idat), [], bytearray(w)
-    for y in range(h):
-        f, line = raw[y * (w + 1)], bytearray(raw[y * (w + 1) + 1:(y + 1) * (w + 1)])
-        for x in range(w):
-            a = line[x - 1] if x else 0
-            b, c = prev[x], prev[x - 1] if x else 0
-            if f == 1:
-                line[x] = (line[x] + a) & 255
-            elif f == 2:
-                line[x] = (line[x] + b) & 255
-            elif f == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        prev = line
-    return w, h, plte, rows
-
-
-def read_rgb_png(data):
-    """An 8-bit RGB or RGBA PNG's bytes: (width, height, rows of RGB bytes)."""
-    pos, idat = 8, b""
-    while pos < len(data):
-        n = int.from_bytes(data[pos:pos + 4], "big")
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
-        pos += 12 + n
-        if kind == b"IHDR":
-            w, h, depth, colour = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big"), body[8], body[9]
-            assert depth == 8 and colour in (2, 6) and body[12] == 0, "not an 8-bit RGB(A) PNG"
-        elif kind == b"IDAT":
-            idat += body
-    bpp = 3 if colour == 2 else 4
+    bpp = {2: 3, 3: 1, 6: 4}[colour]
     raw, rows, prev, stride = zlib.decompress(idat), [], bytearray(w * bpp), w * bpp
     for y in range(h):
         f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
@@ -113,8 +80,22 @@ def read_rgb_png(data):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line) if bpp == 3 else bytes(v for i, v in enumerate(line) if i % 4 != 3))
+        rows.append(bytes(line))
         prev = line
+    return w, h, bpp, plte, rows
+
+
+def read_png(path):
+    """An 8-bit indexed PNG: (width, height, palette, rows of indexes)."""
+    w, h, _, plte, rows = read_png_rows(open(path, "rb").read(), (3,), "indexed")
+    return w, h, plte, rows
+
+
+def read_rgb_png(data):
+    """An 8-bit RGB or RGBA PNG's bytes: (width, height, rows of RGB bytes)."""
+    w, h, bpp, _, rows = read_png_rows(data, (2, 6), "RGB(A)")
+    if bpp == 4:
+        rows = [bytes(v for i, v in enumerate(r) if i % 4 != 3) for r in rows]
     return w, h, rows
 
 
@@ -343,7 +324,7 @@ class Page:
         cx, cy = math.floor(fx), math.floor(fy)
         return (cx, cy), (math.floor((cx - left) * w / (right - left)), math.floor((cy - top) * h / (bottom - top)))
 
-    def fingers(self, paths, pause=0.03, kind=interaction.POINTER_TOUCH):
+    def fingers(self, paths, pause=0.03, kind=interaction.POINTER_TOUCH, button=0):
         """Fingers (or pens) along PATHS of client points, all together: down
         at the first point, through the rest, up at the last."""
         a = ActionBuilder(self.driver, duration=0)
@@ -352,9 +333,9 @@ class Page:
             for n, (x, y) in enumerate(path):
                 p.create_pointer_move(duration=0, x=round(x), y=round(y), origin="viewport")
                 if n == 0:
-                    p.create_pointer_down(button=0)
+                    p.create_pointer_down(button=button)
                 p.create_pause(pause)
-            p.create_pointer_up(button=0)
+            p.create_pointer_up(button=button)
         a.perform()
         time.sleep(0.2)
 
@@ -367,23 +348,10 @@ class Page:
         """Fingers (or a pen) along PATHS of picture pixels, all together: down
         at the first point, through the rest, up at the last. The picture
         pixels the page read along each path."""
-        a = ActionBuilder(self.driver, duration=0)
-        read = []
-        for i, path in enumerate(paths):
-            p = a.add_pointer_input(kind, f"{kind}{i}")
-            got = []
-            for n, (x, y) in enumerate(path):
-                (vx, vy), px = self.on_screen(x, y)
-                got.append(px)
-                p.create_pointer_move(duration=0, x=vx, y=vy, origin="viewport")
-                if n == 0:
-                    p.create_pointer_down(button=button)
-                p.create_pause(0.03)  # the program reads each point
-            p.create_pointer_up(button=button)
-            read.append(got)
-        a.perform()
-        time.sleep(0.2)
-        return read
+        on = [[self.on_screen(x, y) for x, y in path] for path in paths]
+        # A pause at each point: the program reads each one.
+        self.fingers([[client for client, _ in path] for path in on], kind=kind, button=button)
+        return [[px for _, px in path] for path in on]
 
     def data_in_indexeddb(self, machine):
         """chrdata.tal as IndexedDB holds it (Emscripten's IDBFS), or None."""
@@ -777,8 +745,8 @@ def pinch(page, at, d0, d1, move=(0, 0), steps=8):
 def whole_zoom(page, machine):
     """The zoom at which the whole screen fits the view."""
     w, h = (640, 480) if machine == "ocrat" else (1024, 768)
-    left, top, right, bottom, _, _ = page.rect("view")
-    room = min((page.js("return document.documentElement.clientWidth") - 8) / w, (page.rect("view")[5] - top - 4) / h)
+    _, top, _, _, _, vh = page.rect("view")
+    room = min((page.js("return document.documentElement.clientWidth") - 8) / w, (vh - top - 4) / h)
     return math.floor(room) if room >= 1 else room
 
 
@@ -834,9 +802,8 @@ def case_zoom(page, native, machine):
     assert abs(page.zoom() - whole) < 1e-3, (page.zoom(), whole)
 
     def wheel(x, y, dy, ctrl):
-        for kind in ("mouseWheel",):
-            page.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "deltaX": 0,
-                                                                     "deltaY": dy, "modifiers": 2 if ctrl else 0})
+        page.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mouseWheel", "x": x, "y": y, "deltaX": 0,
+                                                                 "deltaY": dy, "modifiers": 2 if ctrl else 0})
         time.sleep(0.1)
 
     x, y = page.client_of(270, 130)
