@@ -40,7 +40,7 @@ int Add(const Args& a) {
         for (int line : d.entries) {
             const CharData& e = d.lines[std::size_t(line)].data;
             // Only what "Ok" can teach: the grid's characters, ! to ~.
-            if (e.Char() < 0x21 || e.Char() > 0x7E)
+            if (!InGrid(e.Char()))
                 ++outside;
             else if (Taught(e))
                 ++copies;

@@ -160,11 +160,15 @@ std::string LockError(const std::string& path, int err) {
     return lock + ": cannot take the data file's lock (" + std::strerror(err) + ")";
 }
 
+void ComplainUnsynced(const std::string& folder, const std::string& path) {
+    Complain(folder + ": cannot sync the folder after writing " + path + "; a power cut may still lose it");
+}
+
 bool SaveTable(const std::string& path, std::string* error) {
     if (SaveCHR() == 0) {
         const SaveReport& r = SaveCHRReport();
         if (!r.unsynced.empty())
-            Complain(r.unsynced + ": cannot sync the folder after writing " + path + "; a power cut may still lose it");
+            ComplainUnsynced(r.unsynced, path);
         return true;
     }
     const SaveReport& r = SaveCHRReport();

@@ -131,7 +131,7 @@ int Remove(const Args& a) {
         return BAD_INPUT;
     }
     if (const std::string folder = dos::replace_unsynced(); !folder.empty())
-        Complain(folder + ": cannot sync the folder after writing " + a.data + "; a power cut may still lose it");
+        ComplainUnsynced(folder, a.data);
     for (std::size_t e = 0; e < d.entries.size(); ++e)
         if (gone.count(d.entries[e]))
             std::printf("removed %zu\t%c\n", e + 1, char(d.lines[std::size_t(d.entries[e])].data.Char()));

@@ -80,5 +80,9 @@ int Teach(const Args& a);
 int Add(const Args& a);
 
 void Complain(const std::string& message);  // "talm: message" on standard error
+// The warning for a data file written whose folder could not be synced.
+void ComplainUnsynced(const std::string& folder, const std::string& path);
+// The characters "Ok" can teach, the registration grid's: ! to ~.
+inline bool InGrid(int c) { return c >= 0x21 && c <= 0x7E; }
 
 }  // namespace talm

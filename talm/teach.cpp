@@ -22,7 +22,7 @@ constexpr Area TAL1{200 + 18 + 2, 50 + 28 + 2, 200 + 18 + 104 - 2, 50 + 28 + 104
 
 // The characters of the registration grid: the printable ASCII characters
 // without the space.
-bool InGrid(const std::string& w) { return w.size() == 1 && w[0] >= 0x21 && w[0] <= 0x7E; }
+bool InGrid(const std::string& w) { return w.size() == 1 && talm::InGrid(w[0]); }
 
 // The image in the area, its longer side made the area's side.
 void Draw(const Grey& g) {

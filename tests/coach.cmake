@@ -9,23 +9,19 @@ gtest_discover_tests(talm_coach_test TEST_PREFIX "talm." DISCOVERY_TIMEOUT 30 PR
 # The page's panel in headless Chromium, against talm on the native file
 # (skipped without the web build or the browser).
 find_program(TALM_COACH_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+# Each case with its timeout: the page's check, its "Remove" beside another
+# tab's save, and its "Remove" beside the program running on a loaded file,
+# then "Match".
 foreach(machine ocrat ocr98)
-  add_test(NAME web_${machine}_coach
-           COMMAND ${TALM_COACH_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/coach_test.py ${CMAKE_SOURCE_DIR}/out/web ${machine}
-                   $<TARGET_FILE:${machine}> $<TARGET_FILE:talm>)
-  set_tests_properties(web_${machine}_coach PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 45 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
-  # Its "Remove" beside another tab's save.
-  add_test(NAME web_${machine}_coach_tabs
-           COMMAND ${TALM_COACH_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/coach_test.py ${CMAKE_SOURCE_DIR}/out/web ${machine}
-                   $<TARGET_FILE:${machine}> $<TARGET_FILE:talm> coach_tabs)
-  set_tests_properties(web_${machine}_coach_tabs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60
-                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
-  # Its "Remove" beside the program running on a loaded file, then "Match".
-  add_test(NAME web_${machine}_coach_match
-           COMMAND ${TALM_COACH_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/coach_test.py ${CMAKE_SOURCE_DIR}/out/web ${machine}
-                   $<TARGET_FILE:${machine}> $<TARGET_FILE:talm> coach_match)
-  set_tests_properties(web_${machine}_coach_match PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
-                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  foreach(run "coach;45" "coach_tabs;60" "coach_match;180")
+    list(GET run 0 case)
+    list(GET run 1 timeout)
+    add_test(NAME web_${machine}_${case}
+             COMMAND ${TALM_COACH_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/coach_test.py ${CMAKE_SOURCE_DIR}/out/web ${machine}
+                     $<TARGET_FILE:${machine}> $<TARGET_FILE:talm> ${case})
+    set_tests_properties(web_${machine}_${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${timeout}
+                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endforeach()
 endforeach()
 
 # check against matching itself, in one process.

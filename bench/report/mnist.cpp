@@ -375,18 +375,12 @@ std::vector<int> Counts(const std::string& list)
 
 double Percent(long k, long n) { return n ? 100.0 * double(k) / double(n) : 0; }
 
-std::string Fixed(double v, const char* form = "%.1f")
-{
-    char b[32];
-    std::snprintf(b, sizeof b, form, v);
-    return b;
-}
 
 struct Summary {
     double mean = 0, lo = 1e9, hi = -1e9;
     int n = 0;
     void Add(double v) { mean = (mean * n + v) / (n + 1), lo = std::min(lo, v), hi = std::max(hi, v), ++n; }
-    std::string Text() const { return n ? Fixed(mean) + " % (" + Fixed(lo) + "–" + Fixed(hi) + ")" : "—"; }
+    std::string Text() const { return n ? Fixed(mean, 1) + " % (" + Fixed(lo, 1) + "–" + Fixed(hi, 1) + ")" : "—"; }
 };
 
 __attribute__((format(printf, 2, 3))) void Say(std::string* o, const char* form, ...)
@@ -443,7 +437,7 @@ std::string Tables(const std::vector<std::vector<Digit>>& all, const std::vector
     for (int r = 0; r <= FORMS; ++r) {
         Say(&o, "| %s |", reader[r]);
         for (int d = 0; d < 10; ++d)
-            Say(&o, " %s %% |", Fixed(Percent(t.right[size_t(r)][size_t(d)], t.read[size_t(d)])).c_str());
+            Say(&o, " %s %% |", Fixed(Percent(t.right[size_t(r)][size_t(d)], t.read[size_t(d)]), 1).c_str());
         Say(&o, "\n");
     }
 
@@ -458,7 +452,7 @@ std::string Tables(const std::vector<std::vector<Digit>>& all, const std::vector
                 taught.back(), errors);
     for (size_t i = 0; i < order.size() && i < 8; ++i)
         Say(&o, "| %d | %d | %ld | %s %% |\n", order[i].second.first, order[i].second.second, order[i].first,
-                    Fixed(Percent(order[i].first, errors)).c_str());
+                    Fixed(Percent(order[i].first, errors), 1).c_str());
     return o;
 }
 

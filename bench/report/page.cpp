@@ -1,5 +1,6 @@
 #include "page.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -19,4 +20,11 @@ bool WriteTables(const std::string& path, const std::string& report, const std::
     std::ofstream file(path, std::ios::binary);
     file << Spliced(page, report, tables);
     return bool(file.flush());
+}
+
+std::string Fixed(double v, int digits)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%.*f", digits, v);
+    return b;
 }

@@ -11,3 +11,5 @@ std::string Spliced(const std::string& page, const std::string& report, const st
 // The same on the file at `path` (made when missing); false when it cannot
 // be written.
 bool WriteTables(const std::string& path, const std::string& report, const std::string& tables);
+// v with `digits` digits after the point.
+std::string Fixed(double v, int digits);

@@ -169,12 +169,6 @@ Lesson Independent(const std::vector<Writer>& all, const Writer& reader, int k) 
 // then k of one's own.
 Lesson Shared(const std::vector<Writer>& all, const Writer& reader, int k) { return Others(all, reader, 1, k); }
 
-std::string Fixed(double v, int digits)
-{
-    char b[32];
-    std::snprintf(b, sizeof b, "%.*f", digits, v);
-    return b;
-}
 
 std::string Tables(const std::vector<std::string>& hands, const std::vector<Series>& series, const Confusion& confusion)
 {

@@ -294,6 +294,9 @@ struct Place {
     }
 };
 
+// The lock every writer of NAME takes: "NAME.lock" beside it.
+std::string lock_file(const std::string& name) { return name + ".lock"; }
+
 // The new file of a replace: "NAME.newPID-N" beside NAME.
 std::string temp_prefix(const std::string& name) { return name + ".new"; }
 
@@ -465,13 +468,13 @@ bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == 
 bool lock_is_at_path(int fd, const Place& at) {
     struct stat mine, there;
     return ::fstat(fd, &mine) == 0 &&
-           ::fstatat(at.dir, (at.name + ".lock").c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && same_file(mine, there);
+           ::fstatat(at.dir, lock_file(at.name).c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && same_file(mine, there);
 }
 
 // The lock file opened as the data file is: a regular file or nothing (made
 // then), never waiting in the open.
 int open_lock(const Place& at) {
-    const std::string name = at.name + ".lock";
+    const std::string name = lock_file(at.name);
     const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     int fd = ::openat(at.dir, name.c_str(), flags);
     if (fd < 0 && errno == ENOENT) {
@@ -493,7 +496,7 @@ int open_lock(const Place& at) {
 std::string lock_name(const char* path) {
     std::string target;
     if (!target_of(path, &target)) target = path;
-    return target + ".lock";
+    return lock_file(target);
 }
 
 int lock_replace(const char* path) {
